@@ -1,0 +1,31 @@
+#include "app/startup.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "core/runtime/game_frame_rate_manager.h"
+#include "core/runtime/single_event_system_guard.h"
+
+Q_IMPORT_QML_PLUGIN(Kestrun_AssetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrun_EnginePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrun_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrun_AppPlugin)
+
+namespace kestrun {
+
+void RegisterScenes(Application& app) {
+    for (const QString name : {"Sanh"}) {
+        app.scenes.Register(name, QUrl("qrc:/qml/Kestrun/App/" + name + ".qml"));
+    }
+}
+
+void StartGame(Application& app) {
+    RegisterScenes(app);
+
+    GameFrameRateManager::EnsureInstance();
+
+    app.LoadFirstScene("Sanh");
+
+    SingleEventSystemGuard::EnsureInstance();
+}
+
+}  // namespace kestrun

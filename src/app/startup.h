@@ -1,0 +1,13 @@
+#pragma once
+
+namespace kestrun {
+
+class Application;
+
+/// Makes the scenes known by their names.
+void RegisterScenes(Application& app);
+
+/// Starts the self-starting services and loads the lobby. The platform services must be there already.
+void StartGame(Application& app);
+
+}  // namespace kestrun

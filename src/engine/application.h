@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/game_time.h"
+#include "engine/localization.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/scenes.h"
+#include "engine/settings_store.h"
+#include "engine/ui/stage.h"
+
+namespace kestrun {
+
+/// One run of the game. It owns everything that would otherwise be global, so a test builds a fresh one
+/// and steps it by hand. There is one at a time, reached through `App()`, on the main thread only.
+class Application {
+public:
+    explicit Application(const QString& settingsPath);
+    ~Application();
+
+    /// One frame: first-frame callbacks, updates, routines, then deletions and a requested scene load.
+    void Step(double seconds);
+
+    /// Loads the first scene, without waiting for the end of a frame.
+    void LoadFirstScene(const QString& name);
+
+    void SetFocused(bool value);
+    void SetPaused(bool value);
+    bool IsPaused() const { return paused; }
+    void NotifyQuit();
+
+    /// The run's one `T`, made on first use: the home of a static class's fields.
+    template <class T>
+    T& State() {
+        auto& state = shared[typeid(T)];
+        if (!state) state = std::make_shared<T>();
+        return *static_cast<T*>(state.get());
+    }
+
+    /// Platform services stand behind interfaces; `main` provides the real ones and tests their fakes.
+    template <class Interface>
+    void Provide(std::shared_ptr<Interface> service) {
+        shared[typeid(Interface)] = std::move(service);
+    }
+    template <class Interface>
+    Interface& Service() {
+        return *static_cast<Interface*>(shared.at(typeid(Interface)).get());
+    }
+
+    GameTime time;
+    Random random;
+    SettingsStore settings;
+    Localization localization;
+    RoutineRunner routines;
+    Stage stage;
+    Scenes scenes;
+
+    int targetFrameRate = 30;
+    int vSyncCount = 1;
+
+private:
+    template <class Notice>
+    void Notify(Notice notice);
+
+    std::unordered_map<std::type_index, std::shared_ptr<void>> shared;
+    bool focused = true;
+    bool paused = false;
+};
+
+Application& App();
+
+}  // namespace kestrun

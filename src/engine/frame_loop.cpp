@@ -1,0 +1,43 @@
+#include "engine/frame_loop.h"
+
+#include <QGuiApplication>
+
+#include "engine/application.h"
+
+namespace kestrun {
+
+FrameLoop::FrameLoop(Application& app) : app(app) {
+    QSurfaceFormat format = app.stage.requestedFormat();
+    format.setSwapInterval(app.vSyncCount);
+    app.stage.setFormat(format);
+    app.stage.show();
+
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &FrameLoop::FollowSystemState);
+    connect(&app.stage, &QWindow::windowStateChanged, this, &FrameLoop::FollowSystemState);
+    connect(&timer, &QTimer::timeout, this, &FrameLoop::Tick);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(0);
+}
+
+void FrameLoop::Tick() {
+    using namespace std::chrono;
+    if (app.IsPaused()) return;
+
+    const auto now = Clock::now();
+    app.Step(duration<double>(now - std::exchange(lastFrame, now)).count());
+
+    // Deadlines add up, so whole-millisecond timers still average the target; lost time is not made up.
+    nextFrame = std::max(nextFrame + nanoseconds(1s) / std::max(app.targetFrameRate, 1), Clock::now());
+    timer.start(std::max(round<milliseconds>(nextFrame - Clock::now()), 1ms));
+}
+
+void FrameLoop::FollowSystemState() {
+    const Qt::ApplicationState state = QGuiApplication::applicationState();
+    app.SetFocused(state == Qt::ApplicationActive);
+    app.SetPaused(state == Qt::ApplicationSuspended ||
+                  app.stage.windowStates().testFlag(Qt::WindowMinimized));
+    if (!app.IsPaused() && !timer.isActive()) timer.start(0);
+}
+
+}  // namespace kestrun

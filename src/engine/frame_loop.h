@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTimer>
+
+#include <chrono>
+
+namespace kestrun {
+
+class Application;
+
+/// Shows the window and, while it lives, steps the application in real time from Qt's event loop.
+/// It also passes on the focus and the pause; a minimised window is paused and runs no frames.
+class FrameLoop : public QObject {
+public:
+    explicit FrameLoop(Application& app);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Tick();
+    void FollowSystemState();
+
+    Application& app;
+    QTimer timer;
+    Clock::time_point lastFrame = Clock::now();
+    Clock::time_point nextFrame = lastFrame;
+};
+
+}  // namespace kestrun

@@ -1,0 +1,74 @@
+#include "engine/net/qt_http_client.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+namespace kestrun {
+namespace {
+
+class QtTransfer : public QObject, public HttpTransfer {
+public:
+    QtTransfer(QNetworkReply* started, int timeoutSeconds) : reply(started) {
+        reply->setReadBufferSize(QtHttpClient::MaxReplyBytes + 1);
+        connect(reply, &QNetworkReply::readyRead, this, &QtTransfer::Receive);
+        connect(reply, &QNetworkReply::finished, this, [this] { Finish(Failure()); });
+        QTimer::singleShot(std::chrono::seconds(std::clamp(timeoutSeconds, 1, 3600)), Qt::PreciseTimer, this,
+                           [this] { Finish("Request timeout"); });
+    }
+
+    ~QtTransfer() override { Release(); }
+
+private:
+    void Receive() {
+        body += reply->readAll();
+        if (body.size() <= QtHttpClient::MaxReplyBytes) return;
+        body.clear();
+        Finish("Reply too large");
+    }
+
+    QString Failure() const {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300) return "HTTP " + QString::number(status);
+        return reply->error() == QNetworkReply::NoError ? QString() : reply->errorString();
+    }
+
+    void Finish(const QString& error) {
+        if (response) return;
+        response = HttpResponse{error, body};
+        Release();
+    }
+
+    void Release() {
+        if (!reply) return;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        reply = nullptr;
+    }
+
+    QPointer<QNetworkReply> reply;
+    QByteArray body;
+};
+
+}  // namespace
+
+std::shared_ptr<HttpTransfer> QtHttpClient::Send(const HttpRequest& request) {
+    const QUrl url(request.url);
+    // Qt would just as well read a file for us.
+    if (url.scheme() != "http" && url.scheme() != "https") {
+        auto refused = std::make_shared<HttpTransfer>();
+        refused->response = HttpResponse{"Not an HTTP address: " + request.url, {}};
+        return refused;
+    }
+
+    QNetworkRequest outgoing(url);
+    outgoing.setRawHeader("Accept", "application/json");
+    outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (request.body) outgoing.setRawHeader("Content-Type", "application/json");
+    QNetworkReply* reply = request.body ? network.post(outgoing, *request.body) : network.get(outgoing);
+    return std::make_shared<QtTransfer>(reply, request.timeoutSeconds);
+}
+
+}  // namespace kestrun

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+
+#include "engine/net/http_client.h"
+
+namespace kestrun {
+
+/// Keeps no cookies, verifies every certificate and bounds each reply in size and time.
+class QtHttpClient : public HttpClient {
+public:
+    static constexpr qsizetype MaxReplyBytes = 2 << 20;
+
+    std::shared_ptr<HttpTransfer> Send(const HttpRequest& request) override;
+
+private:
+    QNetworkAccessManager network;
+};
+
+}  // namespace kestrun

@@ -1,0 +1,48 @@
+#include "engine/ui/stage.h"
+
+#include "engine/application.h"
+#include "engine/ui/event_system.h"
+
+namespace kestrun {
+
+Stage::Stage(QSize size) {
+    canvas->setParent(contentItem());
+    canvas->setParentItem(contentItem());
+    canvas->setSize({CanvasWidth, CanvasHeight});
+    canvas->setTransformOrigin(QQuickItem::TopLeft);
+    canvas->setClip(true);
+
+    setColor(Qt::black);
+    setMinimumSize(QSize(CanvasWidth, CanvasHeight) / 5);
+    resize(size);
+    FitCanvas();
+}
+
+Stage* Stage::create(QQmlEngine* /*qml*/, QJSEngine* /*js*/) {
+    QJSEngine::setObjectOwnership(&App().stage, QJSEngine::CppOwnership);
+    return &App().stage;
+}
+
+void Stage::FitCanvas() {
+    const QSizeF fitted = canvas->size().scaled(size(), Qt::KeepAspectRatio);
+    SetCanvasScale(fitted.width() / CanvasWidth);
+    canvas->setScale(canvasScale);
+    canvas->setPosition(QPointF(width() - fitted.width(), height() - fitted.height()).toPoint() / 2);
+}
+
+bool Stage::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Resize: FitCanvas(); break;
+        // Releases always pass, so that no widget stays pressed.
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::Wheel:
+            if (!EventSystem::DeliversInput()) return true;
+            break;
+        default: break;
+    }
+    return QQuickWindow::event(event);
+}
+
+}  // namespace kestrun

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kestrun {
+
+/// One value of a room property, a player property or an event.
+using Value = std::variant<bool, std::uint8_t, std::int16_t, std::int32_t, float, std::string>;
+
+/// A small table of typed values that keeps its order.
+class Properties {
+public:
+    using Entry = std::pair<std::string, Value>;
+
+    Properties() = default;
+    Properties(std::initializer_list<Entry> initial) : entries(initial) {}
+
+    const Value* Find(std::string_view key) const {
+        for (const auto& [name, value] : entries) {
+            if (name == key) return &value;
+        }
+        return nullptr;
+    }
+
+    /// Peers may narrow a small number, so every integer width counts.
+    std::optional<int> FindInt(std::string_view key) const {
+        const Value* value = Find(key);
+        if (const auto* number = std::get_if<std::int32_t>(value)) return *number;
+        if (const auto* number = std::get_if<std::int16_t>(value)) return *number;
+        if (const auto* number = std::get_if<std::uint8_t>(value)) return *number;
+        return std::nullopt;
+    }
+
+    const std::string* FindString(std::string_view key) const { return std::get_if<std::string>(Find(key)); }
+
+    bool operator==(const Properties&) const = default;
+
+private:
+    std::vector<Entry> entries;
+};
+
+}  // namespace kestrun

@@ -1,0 +1,100 @@
+#include <QDir>
+#include <QProcess>
+
+#include <csignal>
+
+#include "game_test.h"
+
+namespace kestrun {
+namespace {
+
+/// The real program, as a user starts it.
+class Program : public testing::Test {
+protected:
+    static void Start(QProcess& game, const QStringList& arguments) {
+        game.setProcessChannelMode(QProcess::MergedChannels);
+        game.start(QCoreApplication::applicationDirPath() + "/kestrun", arguments);
+    }
+
+    /// Waits for the end and gives the exit code, with what it printed.
+    static std::pair<int, QString> Outcome(QProcess& game) {
+        EXPECT_TRUE(game.waitForFinished(60'000));
+        EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+        return {game.exitCode(), game.readAll()};
+    }
+
+    static QString ReadUntilInLobby(QProcess& game) {
+        QString log;
+        while (!log.contains("Kestrun is running") && game.waitForReadyRead(60'000)) log += game.readAll();
+        return log;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(Program, AnswersWithoutADisplay) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* output;
+    } cases[] = {{{"--version"}, 0, "kestrun [0-9.]+\n"},
+                 {{"--help"}, 0, "Usage.*--data-dir.*"},
+                 {{"--bark"}, 1, "kestrun: Unknown option 'bark'.\n"},
+                 {{"--data-dir"}, 1, "kestrun: Missing value[^\n]*\n"},
+                 {{"stray"}, 1, "kestrun: Unexpected argument 'stray'.\n"},
+                 {{}, 1, "kestrun: No display[^\n]*\n"}};
+    auto environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+
+    for (const auto& expected : cases) {
+        QProcess game;
+        game.setProcessEnvironment(environment);
+        Start(game, expected.arguments);
+        const auto [exitCode, output] = Outcome(game);
+        EXPECT_EQ(exitCode, expected.exitCode);
+        EXPECT_THAT(output.toStdString(), testing::MatchesRegex(expected.output));
+    }
+}
+
+TEST_F(Program, RefusesAFolderThatItCannotWrite) {
+    for (const QString path : {"/proc", "/dev/null/below"}) {
+        QProcess game;
+        Start(game, {"--data-dir", path});
+        EXPECT_EQ(Outcome(game), std::pair(1, "kestrun: Cannot write to the data folder '" + path + "'.\n"));
+    }
+}
+
+TEST_F(Program, OneCopyOwnsAFolderUntilItEndsOrIsKilled) {
+    for (const int signal : {SIGKILL, SIGINT, SIGTERM}) {
+        QProcess first;
+        Start(first, {"--data-dir", folder.path()});
+        const QString log = ReadUntilInLobby(first);
+        ASSERT_TRUE(log.contains("Kestrun is running") && !log.contains("warning")) << log.toStdString();
+
+        QProcess second;
+        Start(second, {"--data-dir", folder.path()});
+        const auto [exitCode, output] = Outcome(second);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_THAT(output.toStdString(), testing::MatchesRegex("kestrun: Another copy[^\n]*\n"));
+
+        kill(static_cast<pid_t>(first.processId()), signal);
+        if (signal == SIGKILL) {
+            first.waitForFinished();
+        } else {
+            EXPECT_EQ(Outcome(first), std::pair(0, QString()));
+        }
+    }
+}
+
+TEST_F(Program, StartsOnABrokenSettingsFile) {
+    QFile::copy(":/art/logo.svg", folder.filePath("settings.json"));
+    QProcess game;
+    Start(game, {"--data-dir", folder.path()});
+    EXPECT_TRUE(ReadUntilInLobby(game).contains("warning: [Settings] Cannot read"));
+    game.terminate();
+    EXPECT_EQ(Outcome(game).first, 0);
+    EXPECT_TRUE(QFile::exists(folder.filePath("settings.json.broken")));
+}
+
+}  // namespace
+}  // namespace kestrun

@@ -1,0 +1,109 @@
+#include <QtTest/qtestmouse.h>
+
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rich_text.h"
+#include "game_test.h"
+
+namespace kestrun {
+namespace {
+
+using Widgets = GameTest;
+
+TEST_F(Widgets, ATapNeedsAnEventSystemAndAFreeInteractableButton) {
+    LoadScene(
+        "Button { name: 'Button' }"
+        "Panel { name: 'Cover'; width: 700; height: 200 }"
+        "GameObject { name: 'Elsewhere'; y: 900 }");
+    auto& button = Named<Button>("Button");
+    int clicks = 0;
+    QObject::connect(&button, &Button::Clicked, [&] { ++clicks; });
+    const auto tapCounts = [&] { return Tap("Button"), std::exchange(clicks, 0) == 1; };
+
+    EXPECT_TRUE(tapCounts());
+    QTest::mouseDClick(&app.stage, Qt::LeftButton, {}, ScreenPoint("Button"));
+    EXPECT_EQ(std::exchange(clicks, 0), 2);
+
+    QTest::mousePress(&app.stage, Qt::LeftButton, {}, ScreenPoint("Button"));
+    EXPECT_TRUE(button.IsPressed());
+    QTest::mouseMove(&app.stage, ScreenPoint("Elsewhere"));
+    QTest::mouseRelease(&app.stage, Qt::LeftButton, {}, ScreenPoint("Elsewhere"));
+    EXPECT_FALSE(button.IsPressed());
+    EXPECT_EQ(clicks, 0);
+
+    Named("Cover").SetRaycastTarget(true);
+    EXPECT_FALSE(tapCounts());
+    Named("Cover").SetActive(false);
+
+    button.SetInteractable(false);
+    EXPECT_FALSE(tapCounts());
+    button.SetInteractable(true);
+
+    for (Behaviour* part : Named("Input").GetAll<Behaviour>()) {
+        part->SetEnabled(false);
+        EXPECT_FALSE(tapCounts()) << part->metaObject()->className();
+        part->SetEnabled(true);
+    }
+    EXPECT_TRUE(tapCounts());
+}
+
+TEST_F(Widgets, ThePoseHasYUpAndTurnsCounterClockwise) {
+    LoadScene(
+        "GameObject { name: 'Arm'; x: 100; y: 1720; width: 200; height: 200;"
+        "  GameObject { name: 'Hand'; x: 200; y: 100 } }");
+    GameObject& arm = Named("Arm");
+    GameObject& hand = Named("Hand");
+    EXPECT_EQ(hand.WorldPosition(), QVector2D(300, 100));
+
+    arm.SetAnchoredPosition({10, 20});
+    arm.SetLocalScale({2, 1});
+    arm.SetLocalRotation(90);
+    EXPECT_LT(hand.WorldPosition().distanceToPoint({210, 320}), 0.01);
+
+    hand.SetWorldPosition({500, 600});
+    EXPECT_LT(hand.WorldPosition().distanceToPoint({500, 600}), 0.01);
+}
+
+TEST_F(Widgets, TheCanvasFitsAnyWindow) {
+    LoadScene("GameObject { name: 'Corner'; x: 1080; y: 1920 }");
+    app.stage.show();
+    app.stage.resize(1000, 480);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ScreenPoint("Corner"), QPoint(635, 480));
+}
+
+TEST_F(Widgets, APlainLabelShowsMarkupAsWritten) {
+    LoadScene(
+        "Label { name: 'Marked'; text: '<b>x</b><img src=\"qrc:/missing.png\">' }"
+        "Label { name: 'Bare'; text: 'x' }");
+    EXPECT_GT(Named("Marked").width(), 20 * Named("Bare").width());
+}
+
+TEST_F(Widgets, AKeyedLabelFollowsTheLocaleAndFallsBackToEnglish) {
+    app.localization.Add({"xx", "Test", {{"Table", {{"result.win", "SIEG"}}}}});
+    LoadScene("Label { name: 'Win'; textKey: 'result.win' } Label { name: 'Lose'; textKey: 'result.lose' }");
+    EXPECT_EQ(Named<Label>("Win").Text(), "WIN");
+
+    app.localization.Select("xx");
+    app.localization.Select("not there");
+    EXPECT_EQ(Named<Label>("Win").Text(), "SIEG");
+    EXPECT_EQ(Named<Label>("Lose").Text(), "LOSE");
+}
+
+TEST(RichText, KnowsTwoTagsAndEscapesTheRest) {
+    const std::pair<QString, QString> cases[] = {
+        {"<color=#31D158>a&b</color>", R"(<font color="#31d158">a&amp;b</font>)"},
+        {R"(5 <sprite name="Enegry">)",
+         R"(5 <img src="qrc:/art/inline/Enegry.svg" width="50" height="50" align="middle">)"},
+        {R"(<sprite name="Nope">)", "&lt;sprite name=&quot;Nope&quot;&gt;"},
+        {R"(<sprite name="../logo">)", "&lt;sprite name=&quot;../logo&quot;&gt;"},
+        {"<img src=http://x>", "&lt;img src=http://x&gt;"},
+        {"<color=#zz>a</color>", "&lt;color=#zz&gt;a&lt;/color&gt;"},
+        {"a  b\nc", "a &nbsp;b<br>c"},
+    };
+    for (const auto& [rich, styled] : cases) EXPECT_EQ(RichTextToStyledText(rich, 40), styled);
+}
+
+}  // namespace
+}  // namespace kestrun

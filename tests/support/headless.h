@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+namespace kestrun {
+
+/// Qt without a display, and with a scratch folder in place of the user's. Child processes inherit both.
+class Headless {
+public:
+    Headless(int& argc, char** argv);
+
+private:
+    QTemporaryDir home;
+    std::optional<QGuiApplication> gui;
+};
+
+/// Runs Qt's event loop until `condition` holds; false when it did not in time.
+bool WaitFor(const std::function<bool()>& condition, int timeoutSeconds = 30);
+
+}  // namespace kestrun

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include "engine/application.h"
+
+namespace kestrun {
+
+/// A fresh, seeded application on a manual clock, with its own data folder.
+class TestGame {
+public:
+    static constexpr double FrameSeconds = 1.0 / 60;
+
+    TestGame();
+
+    void Step(int frames = 1);
+    void RunFor(double seconds);
+    /// Steps until `condition` holds and gives the seconds that took, or nothing after `limit` of them.
+    std::optional<double> RunUntil(const std::function<bool()>& condition, double limit = 120);
+
+    /// Loads, within one frame, a scene whose root object holds `qml` and an event system.
+    void LoadScene(const QString& qml, const QString& name = "Test");
+
+    /// The object of that name, or its behaviour `T`. Throws when there is none.
+    template <class T = GameObject>
+    T& Named(const QString& name) {
+        GameObject* object = app.scenes.FindByName(name);
+        T* found = object ? object->Get<T>() : nullptr;
+        if (!found) throw std::runtime_error("Not in the scene: " + name.toStdString());
+        return *found;
+    }
+
+    /// A real click through the window, on the middle of the object.
+    void Tap(const QString& name);
+    QPoint ScreenPoint(const QString& name);
+
+    QTemporaryDir folder;
+    Application app;
+};
+
+}  // namespace kestrun
