@@ -6,6 +6,8 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 
 # GCC reports the linkage of every coroutine frame that a unity build pulls in.
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-subobject-linkage)
+# Qt asks for -fPIC, under which GCC would not inline one of our functions into another.
+add_compile_options(-fno-semantic-interposition)
 if(DEFINED ENV{CI})
     set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
 endif()

@@ -13,6 +13,7 @@
 
 #include "app/startup.h"
 #include "engine/application.h"
+#include "engine/audio/cubeb_microphone.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/net/qt_http_client.h"
@@ -93,6 +94,7 @@ int Run(int argc, char** argv) {
     app.stage.setTitle("Kestrun");
     app.stage.setIcon(QIcon(":/art/avatars/avatar_01.svg"));
     app.Provide<HttpClient>(std::make_shared<QtHttpClient>());
+    app.Provide<Microphone>(std::make_shared<CubebMicrophone>());
     StartGame(app);
 
     const FrameLoop loop(app);

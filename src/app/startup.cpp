@@ -8,12 +8,13 @@
 Q_IMPORT_QML_PLUGIN(Kestrun_AssetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrun_BattlePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_AppPlugin)
 
 namespace kestrun {
 
 void RegisterScenes(Application& app) {
-    for (const QString name : {"Sanh"}) {
+    for (const QString name : {"Sanh", "Game"}) {
         app.scenes.Register(name, QUrl("qrc:/qml/Kestrun/App/" + name + ".qml"));
     }
 }

@@ -14,6 +14,7 @@ FrameLoop::FrameLoop(Application& app) : app(app) {
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &FrameLoop::FollowSystemState);
     connect(&app.stage, &QWindow::windowStateChanged, this, &FrameLoop::FollowSystemState);
+    connect(&app.scenes, &Scenes::SceneLoaded, this, [this] { sceneIsNew = true; });
     connect(&timer, &QTimer::timeout, this, &FrameLoop::Tick);
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
@@ -24,12 +25,18 @@ void FrameLoop::Tick() {
     using namespace std::chrono;
     if (app.IsPaused()) return;
 
-    const auto now = Clock::now();
-    app.Step(duration<double>(now - std::exchange(lastFrame, now)).count());
+    Step();
+    // A new scene is not drawn before its behaviours have had their first frame to fill it in.
+    if (std::exchange(sceneIsNew, false)) Step();
 
     // Deadlines add up, so whole-millisecond timers still average the target; lost time is not made up.
     nextFrame = std::max(nextFrame + nanoseconds(1s) / std::max(app.targetFrameRate, 1), Clock::now());
     timer.start(std::max(round<milliseconds>(nextFrame - Clock::now()), 1ms));
+}
+
+void FrameLoop::Step() {
+    const auto now = Clock::now();
+    app.Step(std::chrono::duration<double>(now - std::exchange(lastFrame, now)).count());
 }
 
 void FrameLoop::FollowSystemState() {

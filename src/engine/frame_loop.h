@@ -18,12 +18,14 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void Tick();
+    void Step();
     void FollowSystemState();
 
     Application& app;
     QTimer timer;
     Clock::time_point lastFrame = Clock::now();
     Clock::time_point nextFrame = lastFrame;
+    bool sceneIsNew = false;
 };
 
 }  // namespace kestrun

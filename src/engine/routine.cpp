@@ -55,8 +55,9 @@ RoutineHandle RoutineRunner::Start(const void* owner, Routine routine) {
 }
 
 void RoutineRunner::StopAll(const void* owner) {
-    for (const auto& running : routines) {
-        if (running->owner == owner) running->End();
+    // By index: a routine's locals run code as they go, which may start another.
+    for (std::size_t i = 0; i < routines.size(); ++i) {
+        if (routines[i]->owner == owner) routines[i]->End();
     }
 }
 

@@ -148,8 +148,8 @@ TEST_F(RandomImage, NeverPicksAPictureWithoutWeight) {
 
 TEST_F(RandomImage, PicksAgainEachTimeItIsShown) {
     LoadScene(
-        "PictureBase { name: 'Some'; PrefabVumboRandomImage { image1: 'a'; image2: 'b' } }"
-        "PictureBase { name: 'None'; sprite: 'kept'; PrefabVumboRandomImage {} }");
+        "Picture { name: 'Some'; PrefabVumboRandomImage { image1: 'a'; image2: 'b' } }"
+        "Picture { name: 'None'; sprite: 'kept'; PrefabVumboRandomImage {} }");
     QSet<QString> shown;
     for (int i = 0; i < 20; ++i) {
         Named("Some").SetActive(false);

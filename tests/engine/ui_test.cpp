@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/label.h"
+#include "engine/ui/picture.h"
 #include "engine/ui/rich_text.h"
 #include "game_test.h"
 
@@ -71,6 +72,22 @@ TEST_F(Widgets, TheCanvasFitsAnyWindow) {
     app.stage.resize(1000, 480);
     QCoreApplication::processEvents();
     EXPECT_EQ(ScreenPoint("Corner"), QPoint(635, 480));
+}
+
+TEST_F(Widgets, APictureShowsItsFilledShareInItsColour) {
+    LoadScene("Picture { name: 'Bar'; width: 1000; height: 100; sprite: 'bar/local'; fillAmount: 0.5 }");
+    auto& bar = Named<Picture>("Bar");
+    const auto colorAt = [this](int x) { return app.stage.grabWindow().pixelColor(x, 43).name(); };
+    EXPECT_EQ(colorAt(240), "#2fa8ff");
+    EXPECT_EQ(colorAt(260), "#000000");
+
+    bar.SetFillAmount(1);
+    bar.SetSprite("bar/opponent");
+    EXPECT_EQ(colorAt(260), "#ff5252");
+    bar.SetColor(Qt::green);
+    EXPECT_EQ(colorAt(260), "#00ff00");
+    bar.SetSprite({});
+    EXPECT_EQ(colorAt(260), "#000000");
 }
 
 TEST_F(Widgets, APlainLabelShowsMarkupAsWritten) {

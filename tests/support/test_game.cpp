@@ -9,11 +9,15 @@ namespace kestrun {
 
 TestGame::TestGame() : app(folder.filePath("settings.json")) {
     app.random = Random(1);
+    app.Provide<Microphone>(microphone);
     RegisterScenes(app);
 }
 
 void TestGame::Step(int frames) {
-    while (frames-- > 0) app.Step(FrameSeconds);
+    while (frames-- > 0) {
+        microphone->Deliver(FrameSeconds);
+        app.Step(FrameSeconds);
+    }
 }
 
 void TestGame::RunFor(double seconds) {
@@ -31,7 +35,7 @@ void TestGame::LoadScene(const QString& qml, const QString& name) {
     // A new file each time, since QML caches by address.
     QFile file(folder.filePath(QString("Scene%1.qml").arg(app.time.frame)));
     file.open(QIODevice::WriteOnly);
-    file.write("import QtQuick; import Kestrun.Engine; import Kestrun.Core\n");
+    file.write("import QtQuick; import Kestrun.Engine; import Kestrun.Core; import Kestrun.Battle\n");
     file.write("GameObject { GameObject { name: 'Input'; EventSystem {} InputModule {} }\n" + qml.toUtf8() +
                "}");
     file.close();

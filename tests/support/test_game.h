@@ -3,10 +3,11 @@
 #include <QTemporaryDir>
 
 #include "engine/application.h"
+#include "support/fake_microphone.h"
 
 namespace kestrun {
 
-/// A fresh, seeded application on a manual clock, with its own data folder.
+/// A fresh, seeded application on a manual clock, with its own data folder and fake devices.
 class TestGame {
 public:
     static constexpr double FrameSeconds = 1.0 / 60;
@@ -35,6 +36,7 @@ public:
     QPoint ScreenPoint(const QString& name);
 
     QTemporaryDir folder;
+    std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();
     Application app;
 };
 

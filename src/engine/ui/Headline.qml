@@ -15,6 +15,6 @@ LabelBase {
         text: label.text
         color: label.color
         outlineColor: Theme.ink
-        font { family: Theme.displayFont; pixelSize: label.fontSize; weight: Font.ExtraBold }
+        font { family: Theme.displayFont; pixelSize: label.fontSize; weight: Font.ExtraBold; letterSpacing: label.fontSize / 30 }
     }
 }

@@ -6,7 +6,7 @@
 
 namespace kestrun {
 
-/// An object that shows something. Its look, in QML, decides what the colour paints.
+/// An object that shows something. Its look decides what the colour paints.
 class Graphic : public GameObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,0 +1,38 @@
+#include "battle/game_result_ui.h"
+
+#include "core/player/match_player_data.h"
+#include "core/text/kestrun_localized_text.h"
+#include "engine/maths.h"
+
+namespace kestrun {
+
+void GameResultUI::Show(const GameResultData& data, const RankProgressionConfig* rankConfig) {
+    SetActive(resultPopup, true);
+    SetShowsWin(data.DidWin);
+    SetText(resultText, data.DidWin ? KestrunLocalizedText::Get(winText, "WIN")
+                                    : KestrunLocalizedText::Get(loseText, "LOSE"));
+    SetText(localPointChangeText, FormatPointChange(data.LocalPointChange));
+    SetText(opponentPointChangeText, FormatPointChange(data.OpponentPointChange));
+    SetText(localNameText, MatchPlayerData::FilterPlayerName(data.LocalName));
+    SetText(opponentNameText, MatchPlayerData::FilterPlayerName(data.OpponentName));
+    SetText(localPowerText, QString::number(RoundToInt(data.LocalPowerPercent)) + '%');
+    SetText(opponentPowerText, QString::number(RoundToInt(data.OpponentPowerPercent)) + '%');
+    SetRankImage(localRankImage, rankConfig, data.LocalScoreAfter);
+    SetRankImage(opponentRankImage, rankConfig, data.OpponentScoreAfter);
+    if (localPowerSlider) {
+        localPowerSlider->SetMinValue(0);
+        localPowerSlider->SetMaxValue(1);
+        localPowerSlider->SetValue(Clamp01(data.LocalPowerPercent / 100));
+    }
+}
+
+QString GameResultUI::FormatPointChange(int change) {
+    return QString::asprintf("%+d", change);
+}
+
+void GameResultUI::SetRankImage(Picture* image, const RankProgressionConfig* rankConfig, int score) {
+    const RankMilestone* rank = rankConfig ? rankConfig->GetRankForScore(score) : nullptr;
+    SetSprite(image, rank ? rank->RankImage() : Sprite());
+}
+
+}  // namespace kestrun

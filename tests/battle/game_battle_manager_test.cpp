@@ -1,0 +1,191 @@
+#include "battle/game_battle_manager.h"
+
+#include "app/startup.h"
+#include "core/player/match_player_data.h"
+#include "game_test.h"
+
+namespace kestrun {
+namespace {
+
+/// The real scene "Game".
+class Battle : public GameTest {
+protected:
+    Battle() { StartGame(app); }
+
+    void EnterAgainst(
+        int strength, const std::function<void()>& beforeFirstFrame = [] {}) {
+        const BotOpponentProfile bot("id", "<b>Rex</b>", 400, "avatar_07", strength);
+        MatchPlayerData::SaveBotOpponent(&bot);
+        app.scenes.Load("Game");
+        Step();
+        battle = &Named<GameBattleManager>("Battle");
+        beforeFirstFrame();
+        Step();
+    }
+
+    /// A bot that never gets round to barking.
+    void EnterAgainstSilence() {
+        EnterAgainst(1, [this] { battle->bot.botMinPause = battle->bot.botMaxPause = 1e6; });
+    }
+
+    double RunToFight() {
+        return RunUntil([this] { return Named("Timer").IsActive(); }).value();
+    }
+    double RunToEnd() {
+        return RunUntil([this] { return !Named("Timer").IsActive(); }).value();
+    }
+    double RunToResult() {
+        return RunUntil([this] { return Named("ResultPopup").IsActive(); }).value();
+    }
+    float Bar() { return Named<Picture>("Bar").FillAmount(); }
+
+    QString Result() const {
+        const GameResultUI& ui = *battle->resultUI;
+        QStringList shown;
+        for (const auto& label : {ui.resultText, ui.localPointChangeText, ui.opponentPointChangeText,
+                                  ui.localPowerText, ui.opponentPowerText, ui.opponentNameText}) {
+            shown << label->Text();
+        }
+        return (shown << ui.localRankImage->GetSprite() << ui.opponentRankImage->GetSprite()).join(' ');
+    }
+
+    GameBattleManager* battle = nullptr;
+};
+
+TEST_F(Battle, CountsDownDeafThenStartsTheClock) {
+    microphone->sound = NoiseBursts();
+    EnterAgainst(100);
+    EXPECT_EQ(battle->leftPlayerSlot->nameText->Text(), MatchPlayerData::PlayerName());
+    EXPECT_EQ(battle->rightPlayerSlot->nameText->Text(), "<b>Rex</b>");
+    EXPECT_EQ(battle->opponentAvatarImage->GetSprite(), "avatars/avatar_07");
+
+    QStringList shown;
+    const auto seconds = RunUntil([&] {
+        if (!Named("Countdown").IsActive()) return true;
+        shown << Named<Label>("Countdown").Text();
+        return Bar() != 0.5f;
+    });
+    shown.removeDuplicates();
+    EXPECT_EQ(shown.join(' '), "5 4 3 2 1");
+    EXPECT_NEAR(seconds.value(), 5, 0.02);
+    EXPECT_EQ(Named<Label>("Timer").Text(), "30");
+}
+
+TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
+    MatchPlayerData::SavePlayerScore(40);
+    EnterAgainstSilence();
+    battle->scoring.minPointChange = battle->scoring.maxPointChange = 15;
+    RunToFight();
+    microphone->sound = NoiseBursts();
+    EXPECT_NEAR(RunToEnd(), 2, 0.3);
+    EXPECT_EQ(Bar(), 1);
+
+    const SettingsStore saved(folder.filePath("settings.json"));
+    EXPECT_EQ(saved.GetInt("PlayerScore"), 55);
+    EXPECT_EQ(saved.GetInt("MatchOpponentScore"), 385);
+
+    RunToResult();
+    EXPECT_EQ(Result(), "WIN +15 -15 100% 0% <b>Rex</b> ranks/yapper ranks/watchdog");
+    RunFor(40);
+    EXPECT_EQ(MatchPlayerData::PlayerScore(), 55) << "a battle ends once";
+
+    Tap("BackToLobby");
+    Step();
+    EXPECT_EQ(app.scenes.ActiveName(), "Sanh");
+    EXPECT_FALSE(microphone->clip);
+}
+
+TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
+    MatchPlayerData::SavePlayerScore(5);
+    microphone->sound = Sine(150, 0.7, 1);
+    EnterAgainst(100);
+    battle->scoring.minPointChange = battle->scoring.maxPointChange = 12;
+    RunToFight();
+    EXPECT_TRUE(RunUntil(
+        [this] { return Named("PanelGlow").IsActive() && !Named("Nen").AnchoredPosition().isNull(); }, 1));
+    EXPECT_EQ(battle->leftPlayerSlot->characterImage->GetSprite(), "dogs/corgi_bark");
+
+    RunToEnd();
+    EXPECT_EQ(Bar(), 0);
+    EXPECT_FALSE(Named("PanelGlow").IsActive());
+    RunToResult();
+    EXPECT_EQ(Result(), "LOSE -12 +12 0% 100% <b>Rex</b> ranks/puppy ranks/watchdog");
+    EXPECT_EQ(MatchPlayerData::PlayerScore(), 0);
+}
+
+TEST_F(Battle, APausedGameClockHoldsTheBarButNotTheTimer) {
+    app.time.scale = 0;
+    EnterAgainst(100);
+    RunToFight();
+    RunFor(10.5);
+    EXPECT_EQ(Bar(), 0.5f);
+    EXPECT_EQ(Named<Label>("Timer").Text(), "20");
+    EXPECT_NEAR(RunToEnd(), 19.5, 0.04);
+    RunToResult();
+    EXPECT_FALSE(battle->resultUI->ShowsWin()) << "a level bar goes to who barked more";
+}
+
+TEST_F(Battle, TheWinnerRamsTheLoserOffTheScreen) {
+    for (const float direction : {1, -1}) {
+        microphone->sound = direction > 0 ? NoiseBursts() : Sound();
+        EnterAgainst(direction > 0 ? 1 : 100);
+        GameObject& winner = Named(direction > 0 ? "LocalDog" : "OpponentDog");
+        GameObject& loser = Named(direction > 0 ? "OpponentDog" : "LocalDog");
+        const QVector2D home = winner.WorldPosition();
+        const QVector2D target = loser.WorldPosition();
+        RunToFight();
+        RunToEnd();
+
+        Step(19);
+        EXPECT_NEAR(winner.WorldPosition().x(), target.x() - direction * battle->ending.ramImpactOffset, 3);
+        EXPECT_EQ(loser.WorldPosition(), target);
+        EXPECT_NEAR(RunToResult() + 19 * FrameSeconds, 2.1, 0.05);
+        EXPECT_LT(winner.WorldPosition().distanceToPoint(home), 0.01);
+        EXPECT_LT(loser.WorldPosition().distanceToPoint(target + QVector2D(direction * 1200, 0)), 0.01);
+        EXPECT_EQ(loser.LocalRotation(), direction * 900);
+    }
+}
+
+TEST_F(Battle, OnlyAWellFormedBarkMessageIsTaken) {
+    EnterAgainstSilence();
+    const auto opponentBarks = [this](std::uint8_t code, const std::vector<Value>& content) {
+        battle->OnEvent(code, content);
+        return battle->rightPlayerSlot->characterImage->GetSprite() == "dogs/bulldog_bark";
+    };
+    const std::vector<Value> broken[] = {{}, {0.5f}, {1, true}, {0.5f, 1}, {NAN, true}, {INFINITY, true}};
+    for (const auto& content : broken) EXPECT_FALSE(opponentBarks(31, content));
+    EXPECT_FALSE(opponentBarks(30, {0.5f, true}));
+
+    EXPECT_TRUE(opponentBarks(31, {9.0f, true, "more"}));
+    EXPECT_FALSE(Named("PanelGlow").IsActive()) << "no flash before the start";
+
+    RunToFight();
+    RunToEnd();
+    EXPECT_FALSE(opponentBarks(31, {1.0f, true}));
+}
+
+TEST_F(Battle, TheResultRoundsHalvesToEvenAndHidesMissingRanks) {
+    EnterAgainstSilence();
+    const GameResultData result{true, "Me", " ", 0, 0, -1, 3500, 66.5f, 33.5f};
+    battle->resultUI->Show(result, battle->rankConfig);
+    EXPECT_EQ(Result(), "WIN +0 +0 66% 34% Player  ranks/legend");
+    EXPECT_FLOAT_EQ(battle->resultUI->localPowerSlider->GetValue(), 0.665f);
+    battle->resultUI->Show(result, nullptr);
+    EXPECT_EQ(battle->resultUI->opponentRankImage->GetSprite(), "");
+}
+
+TEST_F(Battle, RunsWithoutAnyCollaboratorOrStoredOpponent) {
+    for (const bool autoCreate : {true, false}) {
+        MatchPlayerData::SavePlayerScore(100);
+        LoadScene(QString("GameBattleManager { countdownSeconds: 0; newVersionBattleDurationSeconds: 0.2;"
+                          "  autoCreateHitShake: %1; autoCreateIncomingBarkImpact: %1 }")
+                      .arg(autoCreate ? "true" : "false"));
+        EXPECT_EQ(app.scenes.Find<GameplayHitShake>() != nullptr, autoCreate);
+        EXPECT_EQ(app.scenes.Find<IncomingBarkImpactUI>() != nullptr, autoCreate);
+        EXPECT_NEAR(RunUntil([] { return MatchPlayerData::PlayerScore() != 100; }).value(), 1, 0.04);
+        RunFor(2);
+    }
+}
+
+}  // namespace
+}  // namespace kestrun

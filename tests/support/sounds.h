@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+namespace kestrun {
+
+/// Mono samples at `SoundRate`.
+using Sound = std::vector<float>;
+
+inline constexpr int SoundRate = 44100;
+
+/// Always the same noise, with its peak at -3 dBFS.
+Sound PinkNoise(double seconds);
+
+/// What a good bark is like: 0.2 s of pink noise and 0.2 s of silence, `count` times.
+Sound NoiseBursts(int count = 1);
+
+Sound Sine(double hertz, double amplitude, double seconds);
+
+}  // namespace kestrun

@@ -1,0 +1,50 @@
+// Plays a battle with made-up barks and saves a picture of each screen into the given folder.
+
+#include <QImage>
+
+#include "app/startup.h"
+#include "battle/detector/bark_mic_detector.h"
+#include "core/player/match_player_data.h"
+#include "core/text/kestrun_localized_text.h"
+#include "core/ui/toast_manager.h"
+#include "engine/ui/graphic.h"
+#include "support/headless.h"
+#include "support/test_game.h"
+
+int main(int argc, char** argv) {
+    using namespace kestrun;
+    if (argc != 2) qFatal("Usage: kestrun-screenshots FOLDER");
+    const QString folder = argv[1];
+    const Headless headless(argc, argv);
+
+    TestGame game;
+    const auto shoot = [&](const QString& name) {
+        const QString path = folder + "/" + name + ".png";
+        if (!game.app.stage.grabWindow().save(path)) qFatal("Cannot write %s", qPrintable(path));
+    };
+    MatchPlayerData::SavePlayerName("Biscuit");
+    MatchPlayerData::SavePlayerScore(1190);
+    StartGame(game.app);
+    game.Step();
+    ToastManager::Show(KestrunLocalizedText::Get("energy.reward", {}));
+    shoot("lobby");
+
+    const BotOpponentProfile bot({}, "Bruno", 1210, "avatar_02", 45);
+    MatchPlayerData::SaveBotOpponent(&bot);
+    game.app.scenes.Load("Game");
+    game.RunFor(2.5);
+    shoot("countdown");
+
+    game.RunFor(3);
+    game.microphone->sound = NoiseBursts();
+    game.RunFor(0.4);
+    // A moment at which both dogs bark.
+    game.RunUntil([&] {
+        return game.Named<Graphic>("PanelGlow").Color().alphaF() > 0.3f &&
+               game.Named<BarkMicDetector>("Battle").BarkPower() > 0.6f;
+    });
+    shoot("fight");
+
+    game.RunUntil([&] { return game.Named("ResultPopup").IsActive(); });
+    shoot("result");
+}
