@@ -1,7 +1,5 @@
 #include "support/virtual_microphone.h"
 
-#include <sys/prctl.h>
-
 #include <csignal>
 
 #include "support/headless.h"
@@ -10,9 +8,7 @@ namespace kestrun {
 namespace {
 
 bool ControlServer(const QStringList& arguments) {
-    QProcess pactl;
-    pactl.start("pactl", arguments);
-    return pactl.waitForFinished() && pactl.exitCode() == 0;
+    return ChildProcess(QStringList{"pactl"} + arguments).Succeeds();
 }
 
 }  // namespace
@@ -22,46 +18,31 @@ VirtualMicrophone::VirtualMicrophone() {
     qputenv("PULSE_SOURCE", "microphone");
     // With the server gone, cubeb must not find the machine's own sound card through ALSA.
     qputenv("ALSA_CONFIG_PATH", "/dev/null");
-
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PULSE_RUNTIME_PATH", folder.path());
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    server.setProcessEnvironment(environment);
-    for (QProcess* process : {&server, &player}) {
-        // They end with this process, even when it crashes.
-        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    }
     Start();
 }
 
 void VirtualMicrophone::Start() {
-    server.start("pulseaudio",
-                 {"-n", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no",
-                  "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder.filePath("socket")});
-    if (!WaitFor([] { return ControlServer({"info"}); })) {
-        throw std::runtime_error("PulseAudio did not start: " + server.readAllStandardError().toStdString());
-    }
+    server.emplace(QStringList{
+        "env", "PULSE_RUNTIME_PATH=" + folder.path(), "DBUS_SESSION_BUS_ADDRESS=disabled:", "pulseaudio",
+        "-n", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "-L",
+        "module-native-protocol-unix auth-anonymous=1 socket=" + folder.filePath("socket")});
+    if (!WaitFor([] { return ControlServer({"info"}); }))
+        throw std::runtime_error("PulseAudio did not start");
     SetPlugged(true);
 }
 
 void VirtualMicrophone::Stop() {
-    StopPlayer();
-    server.kill();
-    server.waitForFinished();
-}
-
-void VirtualMicrophone::StopPlayer() {
-    player.kill();
-    player.waitForFinished();
+    player.reset();
+    server.reset();
 }
 
 void VirtualMicrophone::SetFrozen(bool frozen) {
-    if (server.processId() > 0) kill(static_cast<pid_t>(server.processId()), frozen ? SIGSTOP : SIGCONT);
+    server->Signal(frozen ? SIGSTOP : SIGCONT);
 }
 
 void VirtualMicrophone::SetPlugged(bool plugged) {
     if (!plugged) {
-        StopPlayer();
+        player.reset();
         ControlServer({"unload-module", "module-remap-source"});
         ControlServer({"unload-module", "module-null-sink"});
         return;
@@ -69,13 +50,12 @@ void VirtualMicrophone::SetPlugged(bool plugged) {
     // Without norewinds the first samples take two seconds.
     ControlServer({"load-module", "module-null-sink", "sink_name=air", "norewinds=1"});
     ControlServer({"load-module", "module-remap-source", "master=air.monitor", "source_name=microphone"});
-    player.start("pacat", {"--device=air", "--format=float32le", "--channels=1", "--latency-msec=10",
-                           "--rate=" + QString::number(SoundRate)});
-    player.waitForStarted();
+    player.emplace(QStringList{"pacat", "--device=air", "--format=float32le", "--channels=1",
+                               "--latency-msec=10", "--rate=" + QString::number(SoundRate)});
 }
 
 void VirtualMicrophone::Play(const Sound& sound) {
-    player.write(reinterpret_cast<const char*>(sound.data()), std::ssize(sound) * qint64{sizeof(float)});
+    player->Write(reinterpret_cast<const char*>(sound.data()), std::ssize(sound) * qint64{sizeof(float)});
 }
 
 }  // namespace kestrun

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
+
+#include "support/child_process.h"
 #include "support/sounds.h"
 
 namespace kestrun {
@@ -12,7 +14,6 @@ namespace kestrun {
 class VirtualMicrophone {
 public:
     VirtualMicrophone();
-    ~VirtualMicrophone() { Stop(); }
 
     /// Throws when the server does not come up.
     void Start();
@@ -26,11 +27,9 @@ public:
     void Play(const Sound& sound);
 
 private:
-    void StopPlayer();
-
     QTemporaryDir folder;
-    QProcess server;
-    QProcess player;
+    std::optional<ChildProcess> server;
+    std::optional<ChildProcess> player;
 };
 
 }  // namespace kestrun

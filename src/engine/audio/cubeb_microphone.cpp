@@ -3,7 +3,6 @@
 #include <cubeb/cubeb.h>
 
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 
 namespace kestrun {
@@ -13,14 +12,13 @@ namespace {
 class CubebCapture {
 public:
     explicit CubebCapture(CaptureClip& clip) {
-        target = &clip;
         const auto rate = static_cast<std::uint32_t>(clip.Frequency());
         const std::uint32_t tenMilliseconds = rate / 100;
         cubeb_stream_params format{CUBEB_SAMPLE_FLOAT32NE, rate, 1, CUBEB_LAYOUT_MONO,
                                    CUBEB_STREAM_PREF_NONE};
         if (cubeb_init(&context, "Kestrun", nullptr) != CUBEB_OK ||
             cubeb_stream_init(context, &stream, "Barks", nullptr, &format, nullptr, nullptr, tenMilliseconds,
-                              OnData, OnState, this) != CUBEB_OK ||
+                              OnData, OnState, &clip) != CUBEB_OK ||
             cubeb_stream_start(stream) != CUBEB_OK) {
             clip.MarkDeviceLost();
         }
@@ -34,32 +32,20 @@ public:
             cubeb_stream_destroy(stream);
         }
         if (context) cubeb_destroy(context);
-        target.exchange(nullptr);
     }
 
 private:
-    static long OnData(cubeb_stream* /*stream*/, void* self, const void* input, void* /*output*/,
+    static long OnData(cubeb_stream* /*stream*/, void* clip, const void* input, void* /*output*/,
                        long frames) {
-        const std::span captured(static_cast<const float*>(input), input ? frames : 0);
-        static_cast<CubebCapture*>(self)->WithClip([&](CaptureClip& clip) { clip.Write(captured); });
+        if (input)
+            static_cast<CaptureClip*>(clip)->Write(std::span(static_cast<const float*>(input), frames));
         return frames;
     }
 
-    static void OnState(cubeb_stream* /*stream*/, void* self, cubeb_state state) {
-        if (state == CUBEB_STATE_ERROR)
-            static_cast<CubebCapture*>(self)->WithClip(&CaptureClip::MarkDeviceLost);
+    static void OnState(cubeb_stream* /*stream*/, void* clip, cubeb_state state) {
+        if (state == CUBEB_STATE_ERROR) static_cast<CaptureClip*>(clip)->MarkDeviceLost();
     }
 
-    /// Takes the clip from an atomic and puts it back. cubeb's own locks already order our threads, but
-    /// ThreadSanitizer cannot see those.
-    template <class Action>
-    void WithClip(Action action) {
-        CaptureClip* clip = target;
-        std::invoke(action, *clip);
-        target = clip;
-    }
-
-    std::atomic<CaptureClip*> target;
     cubeb* context = nullptr;
     cubeb_stream* stream = nullptr;
 };
