@@ -6,6 +6,8 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 
 # GCC reports the linkage of every coroutine frame that a unity build pulls in.
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-subobject-linkage)
+# GCC 12 sees an overlap that cannot be in `"text" + std::string`.
+add_compile_options(-Wno-restrict)
 # Qt asks for -fPIC, under which GCC would not inline one of our functions into another.
 add_compile_options(-fno-semantic-interposition)
 if(DEFINED ENV{CI})

@@ -1,11 +1,23 @@
+# Every source below the current folder, except a program's main.cpp.
+macro(kestrun_find_sources)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp *.h)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+endmacro()
+
+# Makes the current folder the static library kestrun_<name>, without Qt.
+function(kestrun_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" LINKS)
+    kestrun_find_sources()
+    add_library(kestrun_${name} STATIC ${sources})
+    target_link_libraries(kestrun_${name} PUBLIC ${arg_LINKS})
+endfunction()
+
 # Makes the current folder the static library kestrun_<name> and the QML module Kestrun.<Name>.
-# Every source and QML file below the folder belongs to it, except a program's main.cpp.
 function(kestrun_module Name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" LINKS)
     string(TOLOWER kestrun_${Name} target)
 
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp *.h)
-    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    kestrun_find_sources()
     file(GLOB_RECURSE qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.qml)
     foreach(file IN LISTS qml_files)
         cmake_path(GET file FILENAME alias)

@@ -2,6 +2,7 @@ import QtQuick
 import Kestrun.App
 import Kestrun.Assets
 import Kestrun.Core
+import Kestrun.Economy
 import Kestrun.Engine
 
 // The lobby.
@@ -13,6 +14,8 @@ GameObject {
     }
 
     Picture { anchors.fill: parent; sprite: "backdrops/lobby" }
+
+    EnergyMeter { x: 660; y: 50 }
 
     Picture { x: 90; y: 220; width: 900; height: 360; sprite: "logo" }
     Headline { x: 190; y: 540; width: 700; fontSize: 72; textKey: "lobby.tagline" }

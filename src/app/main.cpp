@@ -1,56 +1,25 @@
 #include <sys/eventfd.h>
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLockFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <csignal>
-#include <cstdio>
 
+#include "app/options.h"
 #include "app/startup.h"
 #include "engine/application.h"
 #include "engine/audio/cubeb_microphone.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/net/qt_http_client.h"
+#include "server/server.h"
+#include "services/server_address.h"
 
 namespace kestrun {
 namespace {
-
-struct Options {
-    QString dataDir;
-};
-
-[[noreturn]] void Refuse(const QString& reason) {
-    std::fprintf(stderr, "kestrun: %s\n", qPrintable(reason));
-    std::exit(EXIT_FAILURE);
-}
-
-/// Answers --help, --version and a bad option by itself, without needing a display.
-Options ParseOptions(int argc, char** argv) {
-    const QCoreApplication console(argc, argv);
-    const QString defaultDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Kestrun, the bark battle game.");
-    const QCommandLineOption help({"h", "help"}, "Displays this help.");
-    const QCommandLineOption dataDir("data-dir",
-                                     "Keeps one player's data in <DIR> (default: " + defaultDataDir + ").",
-                                     "DIR", defaultDataDir);
-    parser.addOptions({help, dataDir});
-    const QCommandLineOption version = parser.addVersionOption();
-
-    if (!parser.parse(QCoreApplication::arguments())) Refuse(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        Refuse("Unexpected argument '" + parser.positionalArguments()[0] + "'.");
-    if (parser.isSet(help)) parser.showHelp();
-    if (parser.isSet(version)) parser.showVersion();
-    return {parser.value(dataDir)};
-}
 
 /// Two copies on one folder would overwrite each other's saves.
 std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir) {
@@ -61,6 +30,24 @@ std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir) {
         Refuse("Another copy is using " + dataDir + ". Give this one its own --data-dir.");
     }
     Refuse("Cannot write to the data folder '" + dataDir + "'.");
+}
+
+/// Null when the port is taken: another window's server, most likely, which this one then shares.
+std::unique_ptr<Server> StartOwnServer(const Address& listen) {
+    try {
+        return std::make_unique<Server>(HttpOptions{listen}, Server::DefaultDataDir());
+    } catch (const PortTaken&) {
+        return nullptr;
+    } catch (const StartError& error) {
+        Refuse(error.what());
+    }
+}
+
+QUrl ServerUrl(const Options& options) {
+    if (!options.server.isEmpty()) return options.server;
+    Address own = options.listen;
+    if (own.host == "0.0.0.0") own.host = Address().host;
+    return ServerAddress::UrlOf(own);
 }
 
 bool HasDisplay() {
@@ -79,14 +66,16 @@ int Run(int argc, char** argv) {
     const int quitSignals = WatchQuitSignals();
     qSetMessagePattern("%{time hh:mm:ss.zzz} %{if-warning}warning: %{endif}%{message}");
     qputenv("QT_FORCE_STDERR_LOGGING", "1");
-    QCoreApplication::setApplicationName("kestrun");
-    QCoreApplication::setApplicationVersion(KESTRUN_VERSION);
 
-    const Options options = ParseOptions(argc, argv);
+    const Options options = ParseOptions(argc, argv, KESTRUN_VERSION);
     if (!HasDisplay()) Refuse("No display found. Start the game from a desktop.");
     const auto lock = LockDataDir(options.dataDir);
 
     const QGuiApplication gui(argc, argv);
+    if (!options.caFile.isEmpty() && !TrustCertificates(options.caFile)) {
+        Refuse("Cannot read a certificate from '" + options.caFile + "'.");
+    }
+    const auto ownServer = options.server.isEmpty() ? StartOwnServer(options.listen) : nullptr;
     const QSocketNotifier quitNotifier(quitSignals, QSocketNotifier::Read);
     QObject::connect(&quitNotifier, &QSocketNotifier::activated, &gui, &QCoreApplication::quit);
 
@@ -95,10 +84,12 @@ int Run(int argc, char** argv) {
     app.stage.setIcon(QIcon(":/art/avatars/avatar_01.svg"));
     app.Provide<HttpClient>(std::make_shared<QtHttpClient>());
     app.Provide<Microphone>(std::make_shared<CubebMicrophone>());
+    ServerAddress::Url() = ServerUrl(options);
     StartGame(app);
 
     const FrameLoop loop(app);
-    Log("Kestrun is running. Player data: " + options.dataDir);
+    Log("Kestrun is running. Player data: " + options.dataDir +
+        ". Server: " + ServerAddress::Url().toDisplayString() + (ownServer ? " (this window's own)" : ""));
     const int status = QGuiApplication::exec();
     app.NotifyQuit();
     return status;

@@ -4,10 +4,12 @@
 
 #include "core/runtime/game_frame_rate_manager.h"
 #include "core/runtime/single_event_system_guard.h"
+#include "core/scores/player_stats_tracker.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrun_AssetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrun_EconomyPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_BattlePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_AppPlugin)
 
@@ -26,6 +28,7 @@ void StartGame(Application& app) {
 
     app.LoadFirstScene("Sanh");
 
+    PlayerStatsTracker::EnsureInstance();
     SingleEventSystemGuard::EnsureInstance();
 }
 

@@ -1,7 +1,8 @@
 #include "battle/game_battle_manager.h"
 
 #include "core/player/match_player_data.h"
-#include "engine/application.h"
+#include "core/scores/leaderboard_api_client.h"
+#include "core/scores/player_stats_tracker.h"
 
 namespace kestrun {
 namespace {
@@ -178,7 +179,12 @@ void GameBattleManager::EndBattle(bool didWin) {
     ResetIncomingEffects();
     SetBattleTimerVisible(false);
     SetRightFill(didWin ? 1 : 0);
-    StartRoutine(PlayEndBattleSequence(didWin, SettlePoints(didWin)));
+    PlayerStatsTracker::RegisterPvpMatchPlayed();
+    const GameResultData result = SettlePoints(didWin);
+    LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(result.LocalPointChange);
+    LeaderboardApiClient::SubmitBotScore(App().settings.GetString(MatchPlayerData::MatchOpponentBotUidKey),
+                                         result.OpponentScoreAfter);
+    StartRoutine(PlayEndBattleSequence(didWin, result));
 }
 
 GameResultData GameBattleManager::SettlePoints(bool didWin) {

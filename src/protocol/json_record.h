@@ -1,7 +1,7 @@
 #pragma once
 
 // The one reader and writer of JSON records. A record is any type described with Boost.Describe whose
-// fields are bools, ints, texts, records, or optionals, vectors and string-keyed maps of those.
+// fields are bools, numbers, texts, records, or optionals, vectors and string-keyed maps of those.
 
 #include <boost/describe.hpp>
 #include <boost/json/parse.hpp>
@@ -9,6 +9,7 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include <charconv>
+#include <concepts>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,10 @@
 #include <vector>
 
 #include "protocol/saturate.h"
+
+/// Describes a record from the inside, as a template needs it. The API's records are templates of their
+/// text type, so that the game reads into QString what the server writes from std::string.
+#define JSON_FIELDS(Record, ...) BOOST_DESCRIBE_CLASS(Record, (), (__VA_ARGS__), (), ())
 
 namespace kestrun {
 
@@ -74,11 +79,11 @@ struct JsonCodec<bool> {
 };
 
 template <>
-struct JsonCodec<int> {
-    static void Read(const boost::json::value& json, int& number) {
-        number = Saturate(json.is_number() ? json.to_number<double>() : FromText(json));
+struct JsonCodec<double> {
+    static void Read(const boost::json::value& json, double& number) {
+        number = json.is_number() ? json.to_number<double>() : FromText(json);
     }
-    static boost::json::value Write(int number) { return number; }
+    static boost::json::value Write(double number) { return number; }
 
 private:
     // Servers that pass database rows straight through send their numbers as strings.
@@ -90,6 +95,16 @@ private:
         }
         throw JsonTypeError("expected a number");
     }
+};
+
+template <std::signed_integral Integer>
+struct JsonCodec<Integer> {
+    static void Read(const boost::json::value& json, Integer& number) {
+        double exact = 0;
+        JsonCodec<double>::Read(json, exact);
+        number = Saturate<Integer>(exact);
+    }
+    static boost::json::value Write(Integer number) { return number; }
 };
 
 template <>

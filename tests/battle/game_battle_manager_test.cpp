@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "core/player/match_player_data.h"
+#include "core/scores/leaderboard_api_client.h"
 #include "game_test.h"
 
 namespace kestrun {
@@ -14,7 +15,7 @@ protected:
 
     void EnterAgainst(
         int strength, const std::function<void()>& beforeFirstFrame = [] {}) {
-        const BotOpponentProfile bot("id", "<b>Rex</b>", 400, "avatar_07", strength);
+        const BotOpponentProfile bot("bot_014", "<b>Rex</b>", 400, "avatar_07", strength);
         MatchPlayerData::SaveBotOpponent(&bot);
         app.scenes.Load("Game");
         Step();
@@ -72,7 +73,7 @@ TEST_F(Battle, CountsDownDeafThenStartsTheClock) {
 }
 
 TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
-    MatchPlayerData::SavePlayerScore(40);
+    for (int win = 0; win < 2; ++win) LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(20);
     EnterAgainstSilence();
     battle->scoring.minPointChange = battle->scoring.maxPointChange = 15;
     RunToFight();
@@ -88,6 +89,9 @@ TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
     EXPECT_EQ(Result(), "WIN +15 -15 100% 0% <b>Rex</b> ranks/yapper ranks/watchdog");
     RunFor(40);
     EXPECT_EQ(MatchPlayerData::PlayerScore(), 55) << "a battle ends once";
+    EXPECT_EQ(http->server.players.Score(MatchPlayerData::PlayerUid().toStdString()), 55);
+    EXPECT_EQ(http->server.players.Score("bot_014"), 385);
+    EXPECT_EQ(http->Count(R"("pvp_matches":1,)"), 2) << "with the statistics and with the points";
 
     Tap("BackToLobby");
     Step();

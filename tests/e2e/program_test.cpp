@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "game_test.h"
+#include "support/real_server.h"
 
 namespace kestrun {
 namespace {
@@ -11,9 +12,10 @@ namespace {
 /// The real program, as a user starts it.
 class Program : public testing::Test {
 protected:
-    static void Start(QProcess& game, const QStringList& arguments) {
+    static void Start(QProcess& game, const QStringList& arguments, const QString& program = "kestrun") {
         game.setProcessChannelMode(QProcess::MergedChannels);
-        game.start(QCoreApplication::applicationDirPath() + "/kestrun", arguments);
+        const QStringList listen{"--listen", QString::fromStdString(PrivateAddress().ToString())};
+        game.start(ProgramPath(program), arguments.contains("--server") ? arguments : listen + arguments);
     }
 
     /// Waits for the end and gives the exit code, with what it printed.
@@ -42,6 +44,8 @@ TEST_F(Program, AnswersWithoutADisplay) {
                  {{"--bark"}, 1, "kestrun: Unknown option 'bark'.\n"},
                  {{"--data-dir"}, 1, "kestrun: Missing value[^\n]*\n"},
                  {{"stray"}, 1, "kestrun: Unexpected argument 'stray'.\n"},
+                 {{"--listen", "localhost"}, 1, "kestrun: --listen takes[^\n]*\n"},
+                 {{"--server", "file:///etc"}, 1, "kestrun: --server takes[^\n]*\n"},
                  {{}, 1, "kestrun: No display[^\n]*\n"}};
     auto environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
@@ -94,6 +98,51 @@ TEST_F(Program, StartsOnABrokenSettingsFile) {
     game.terminate();
     EXPECT_EQ(Outcome(game).first, 0);
     EXPECT_TRUE(QFile::exists(folder.filePath("settings.json.broken")));
+}
+
+TEST_F(Program, RunsAServerOfItsOwnOrSharesTheOneThatIsThere) {
+    QProcess first;
+    Start(first, {"--data-dir", folder.filePath("first")});
+    EXPECT_TRUE(ReadUntilInLobby(first).contains("this window's own"));
+    EXPECT_EQ(RawHttp().Call("leaderboard.php").status, 200);
+
+    QProcess second;
+    Start(second, {"--data-dir", folder.filePath("second")});
+    EXPECT_THAT(ReadUntilInLobby(second).toStdString(),
+                testing::HasSubstr(PrivateAddress().ToString() + "\n"));
+    for (QProcess* game : {&second, &first}) {
+        game->terminate();
+        EXPECT_EQ(Outcome(*game), std::pair(0, QString()));
+    }
+}
+
+TEST_F(Program, TheServerSaysInOneLineWhyItCannotStart) {
+    const auto answer = [this](const QStringList& arguments) {
+        QProcess server;
+        Start(server, QStringList{"--data-dir", folder.path()} + arguments, "kestrun-server");
+        const auto [exitCode, output] = Outcome(server);
+        return std::to_string(exitCode) + " " + output.toStdString();
+    };
+    const auto refusal = [](const std::string& reason) {
+        return testing::MatchesRegex("1 kestrun-server: [^\n]*" + reason + "[^\n]*\n");
+    };
+    EXPECT_THAT(answer({"--version"}), testing::MatchesRegex("0 kestrun-server [0-9.]+\n"));
+    EXPECT_THAT(answer({"--help"}), testing::MatchesRegex("0 Usage.*--cert.*"));
+    EXPECT_THAT(answer({"--bark"}), refusal("Unknown option"));
+    EXPECT_THAT(answer({"--key"}), refusal("Missing value"));
+    EXPECT_THAT(answer({"--listen=127.0.0.1:65535"}), refusal("--listen takes"));
+    EXPECT_THAT(answer({"--cert", "a"}), refusal("go together"));
+    EXPECT_THAT(answer({"--cert", "a", "--key", "b"}), refusal("Cannot read a certificate"));
+    EXPECT_THAT(answer({"--data-dir", "/proc/below"}), refusal("Cannot write"));
+
+    WriteFile(folder.filePath("kestrun.db"), QByteArray(5000, 'x'));
+    EXPECT_THAT(answer({}), refusal("not a database"));
+    WriteFile(folder.filePath("server.json"), R"({"energy": {"max_energy": 0}})");
+    EXPECT_THAT(answer({}), refusal("max_energy"));
+
+    RealServer running;
+    running.Start();
+    EXPECT_THAT(answer({}), refusal("already in use"));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace kestrun {
 
-ChildProcess::ChildProcess(const QStringList& command) {
+ChildProcess::ChildProcess(const QStringList& command, const QString& logFile) {
     QByteArrayList words{"setpriv", "--pdeathsig=KILL"};
     for (const QString& word : command) words << word.toLocal8Bit();
     std::vector<char*> arguments;
@@ -27,7 +27,8 @@ ChildProcess::ChildProcess(const QStringList& command) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, ends[1], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, qPrintable(logFile), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
     const int error = posix_spawnp(&id, arguments[0], &files, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&files);

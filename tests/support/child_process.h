@@ -11,12 +11,14 @@ namespace kestrun {
 /// in tests with threads: once a thread has started a QProcess, ThreadSanitizer misses all its locks.
 class ChildProcess {
 public:
-    explicit ChildProcess(const QStringList& command);
+    /// What it prints goes to `logFile`.
+    explicit ChildProcess(const QStringList& command, const QString& logFile = "/dev/null");
     ~ChildProcess();
 
     /// Queued for its standard input, and sent from Qt's event loop.
     void Write(const char* data, qint64 size) { input.write(data, size); }
     void Signal(int signal) const;
+    pid_t Id() const { return id; }
     /// Waits for its end.
     bool Succeeds();
 

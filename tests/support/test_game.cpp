@@ -10,6 +10,7 @@ namespace kestrun {
 TestGame::TestGame() : app(folder.filePath("settings.json")) {
     app.random = Random(1);
     app.Provide<Microphone>(microphone);
+    app.Provide<HttpClient>(http);
     RegisterScenes(app);
 }
 
@@ -36,6 +37,7 @@ void TestGame::LoadScene(const QString& qml, const QString& name) {
     QFile file(folder.filePath(QString("Scene%1.qml").arg(app.time.frame)));
     file.open(QIODevice::WriteOnly);
     file.write("import QtQuick; import Kestrun.Engine; import Kestrun.Core; import Kestrun.Battle\n");
+    file.write("import Kestrun.Economy\n");
     file.write("GameObject { GameObject { name: 'Input'; EventSystem {} InputModule {} }\n" + qml.toUtf8() +
                "}");
     file.close();

@@ -3,11 +3,13 @@
 #include <QTemporaryDir>
 
 #include "engine/application.h"
+#include "support/fake_http.h"
 #include "support/fake_microphone.h"
 
 namespace kestrun {
 
-/// A fresh, seeded application on a manual clock, with its own data folder and fake devices.
+/// A fresh, seeded application on a manual clock, with its own data folder and fake devices. Its
+/// server is the real one's logic, without sockets or threads.
 class TestGame {
 public:
     static constexpr double FrameSeconds = 1.0 / 60;
@@ -37,6 +39,7 @@ public:
 
     QTemporaryDir folder;
     std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();
+    std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>();
     Application app;
 };
 

@@ -5,15 +5,12 @@
 #include "engine/application.h"
 #include "engine/json.h"
 #include "engine/text.h"
+#include "protocol/api/chat.h"
 
 namespace kestrun {
 namespace {
 
-struct ChatBadWordsResponse {
-    QString status;
-    std::optional<std::vector<QString>> words;
-};
-BOOST_DESCRIBE_STRUCT(ChatBadWordsResponse, (), (status, words))
+using ChatBadWordsResponse = api::ChatBadWordsResponse<QString>;
 
 QStringList UniqueLongestFirst(const std::vector<QString>& entries) {
     QStringList words;

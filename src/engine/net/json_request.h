@@ -6,6 +6,10 @@
 
 namespace kestrun {
 
+/// For a request of which only the transfer matters.
+struct UnreadReply {};
+BOOST_DESCRIBE_STRUCT(UnreadReply, (), ())
+
 /// One request to a JSON API. It is sent when it is made and abandoned when it is destroyed, so as a
 /// routine's local it ends with the routine:
 ///

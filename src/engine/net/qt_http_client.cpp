@@ -1,7 +1,9 @@
 #include "engine/net/qt_http_client.h"
 
+#include <QFile>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTimer>
 
 namespace kestrun {
@@ -69,6 +71,16 @@ std::shared_ptr<HttpTransfer> QtHttpClient::Send(const HttpRequest& request) {
     if (request.body) outgoing.setRawHeader("Content-Type", "application/json");
     QNetworkReply* reply = request.body ? network.post(outgoing, *request.body) : network.get(outgoing);
     return std::make_shared<QtTransfer>(reply, request.timeoutSeconds);
+}
+
+bool TrustCertificates(const QString& pemFile) {
+    QFile file(pemFile);
+    const auto certificates = QSslCertificate::fromData(file.open(QIODevice::ReadOnly) ? file.readAll() : "");
+    if (certificates.isEmpty()) return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return true;
 }
 
 }  // namespace kestrun

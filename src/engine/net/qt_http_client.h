@@ -17,4 +17,7 @@ private:
     QNetworkAccessManager network;
 };
 
+/// Trusts these certificates beside the system's, in every connection. False when the file holds none.
+bool TrustCertificates(const QString& pemFile);
+
 }  // namespace kestrun

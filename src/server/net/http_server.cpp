@@ -1,0 +1,176 @@
+#include "server/net/http_server.h"
+
+// Before Asio, which uses it without including it.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <thread>
+#include <utility>
+
+#include "server/errors.h"
+
+namespace kestrun {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::use_awaitable;
+using asio::ip::tcp;
+
+constexpr int MaxConnections = 10'000;
+
+std::optional<asio::ssl::context> LoadCertificate(const HttpOptions& options) {
+    if (options.certificateFile.empty()) return std::nullopt;
+    asio::ssl::context tls(asio::ssl::context::tls_server);
+    SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+    beast::error_code failure;
+    tls.use_certificate_chain_file(options.certificateFile, failure);
+    if (failure) throw StartError("Cannot read a certificate from '" + options.certificateFile + "'.");
+    tls.use_private_key_file(options.keyFile, asio::ssl::context::pem, failure);
+    if (failure || !SSL_CTX_check_private_key(tls.native_handle())) {
+        throw StartError("Cannot read the certificate's key from '" + options.keyFile + "'.");
+    }
+    return tls;
+}
+
+/// Nothing when the peer has gone, or has taken too long to deserve an answer.
+std::optional<HttpReply> ExplainUnreadable(const beast::error_code& failure) {
+    if (failure == http::error::body_limit) return HttpReply::Error(413, "Request body too large");
+    if (failure == http::error::header_limit) return HttpReply::Error(431, "Request header too large");
+    const bool isMalformed = failure.category() == make_error_code(http::error::bad_method).category() &&
+                             failure != http::error::end_of_stream;
+    return isMalformed ? std::optional(HttpReply::Error(400, "Malformed request")) : std::nullopt;
+}
+
+}  // namespace
+
+HttpReply HttpReply::Error(int status, const std::string& message) {
+    return {status, serialize(boost::json::object{{"status", "error"}, {"message", message}})};
+}
+
+class HttpServer::Listener {
+public:
+    explicit Listener(const HttpOptions& options)
+        : deadline(options.deadline), tls(LoadCertificate(options)) {
+        try {
+            acceptor =
+                tcp::acceptor(network, {asio::ip::make_address(options.listen.host), options.listen.port});
+        } catch (const beast::system_error& error) {
+            const std::string reason =
+                "Cannot listen on " + options.listen.ToString() + ": " + error.code().message() + ".";
+            if (error.code() == asio::error::address_in_use) throw PortTaken(reason);
+            throw StartError(reason);
+        }
+    }
+
+    ~Listener() {
+        network.stop();
+        if (networkThread.joinable()) networkThread.join();
+        worker.join();
+    }
+
+    void Serve(Handler newHandler) {
+        handler = std::move(newHandler);
+        co_spawn(network, Accept(), asio::detached);
+        networkThread = std::thread([this] { network.run(); });
+    }
+
+private:
+    asio::awaitable<void> Accept() {
+        asio::steady_timer pause(network);
+        for (;;) {
+            beast::error_code failure;
+            tcp::socket socket = co_await acceptor.async_accept(redirect_error(use_awaitable, failure));
+            if (failure) {
+                // Out of descriptors, most likely, which only time mends.
+                pause.expires_after(std::chrono::milliseconds(50));
+                co_await pause.async_wait(use_awaitable);
+            } else if (connections < MaxConnections) {
+                ++connections;
+                // Whatever goes wrong on a connection throws, and ends only that one.
+                co_spawn(network, Open(std::move(socket)),
+                         [this](const std::exception_ptr&) { --connections; });
+            }
+        }
+    }
+
+    asio::awaitable<void> Open(tcp::socket socket) {
+        socket.set_option(tcp::no_delay(true));
+        beast::tcp_stream plain(std::move(socket));
+        if (tls) {
+            plain.expires_after(deadline);
+            beast::ssl_stream<beast::tcp_stream&> secure(plain, *tls);
+            co_await secure.async_handshake(asio::ssl::stream_base::server, use_awaitable);
+            co_await Converse(secure);
+        } else {
+            co_await Converse(plain);
+        }
+
+        // Closing on unread input would reset the connection, and with it a refusal still on its way.
+        plain.socket().shutdown(tcp::socket::shutdown_send);
+        char unread[1024];
+        for (std::size_t total = 0; total < 64 * MaxBodyBytes;) {
+            total += co_await plain.async_read_some(asio::buffer(unread), use_awaitable);
+        }
+    }
+
+    template <class Stream>
+    asio::awaitable<void> Converse(Stream& stream) {
+        beast::flat_buffer input(2 * MaxBodyBytes);
+        for (bool keepAlive = true; keepAlive;) {
+            http::request_parser<http::string_body> parser;
+            parser.body_limit(MaxBodyBytes);
+            beast::error_code failure;
+            beast::get_lowest_layer(stream).expires_after(deadline);
+            co_await http::async_read(stream, input, parser, redirect_error(use_awaitable, failure));
+
+            std::optional<HttpReply> reply;
+            if (failure) {
+                reply = ExplainUnreadable(failure);
+            } else {
+                auto& request = parser.get();
+                const HttpCall call{request.method_string(), request.target(), std::move(request.body())};
+                reply = co_await co_spawn(worker, Handle(call), use_awaitable);
+            }
+            if (!reply) break;
+
+            // A client that asked for the head alone would take our body for its next reply.
+            keepAlive = !failure && parser.keep_alive() && parser.get().method() != http::verb::head;
+            http::response<http::string_body> response(http::int_to_status(reply->status), 11,
+                                                       std::move(reply->body));
+            response.set(http::field::content_type, "application/json");
+            response.keep_alive(keepAlive);
+            response.prepare_payload();
+            beast::get_lowest_layer(stream).expires_after(deadline);
+            co_await http::async_write(stream, response, use_awaitable);
+        }
+    }
+
+    asio::awaitable<HttpReply> Handle(HttpCall call) { co_return handler(call); }
+
+    std::chrono::milliseconds deadline;
+    std::optional<asio::ssl::context> tls;
+    Handler handler;
+    int connections = 0;
+    asio::thread_pool worker{1};
+    asio::io_context network{1};
+    tcp::acceptor acceptor{network};
+    std::thread networkThread;
+};
+
+HttpServer::HttpServer(const HttpOptions& options) : listener(std::make_unique<Listener>(options)) {}
+
+HttpServer::~HttpServer() = default;
+
+void HttpServer::Serve(Handler handler) {
+    listener->Serve(std::move(handler));
+}
+
+}  // namespace kestrun

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+
+#include "server/errors.h"
+#include "server/net/http_server.h"
+
+namespace kestrun {
+
+class Api;
+
+/// Everything that games talk to. It serves from threads of its own for as long as it lives.
+class Server {
+public:
+    /// Throws a `StartError`. With its port taken, it has touched no file.
+    Server(const HttpOptions& options, const std::filesystem::path& dataDir);
+    ~Server();
+
+    static std::filesystem::path DefaultDataDir();
+
+private:
+    // The network goes first, and with it every use of the API.
+    std::unique_ptr<Api> api;
+    HttpServer http;
+};
+
+}  // namespace kestrun

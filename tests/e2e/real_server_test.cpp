@@ -1,0 +1,154 @@
+#include "support/real_server.h"
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "app/startup.h"
+#include "battle/game_battle_manager.h"
+#include "core/player/match_player_data.h"
+#include "core/scores/leaderboard_api_client.h"
+#include "economy/energy/lobby_energy_manager.h"
+#include "engine/net/qt_http_client.h"
+#include "game_test.h"
+#include "support/headless.h"
+
+namespace kestrun {
+namespace {
+
+class AgainstRealServer : public testing::Test, public LogCapture {
+protected:
+    /// Starts the game afresh, with the real HTTP client.
+    void StartTheGame(const QString& url) {
+        game.emplace();
+        game->app.settings.SetString(MatchPlayerData::PlayerUidKey, QString::fromStdString(NumberedUid(1)));
+        game->app.Provide<HttpClient>(std::make_shared<QtHttpClient>());
+        ServerAddress::Url() = url;
+        StartGame(game->app);
+    }
+
+    bool Await(const std::function<bool()>& condition) {
+        return WaitFor([&] { return game->Step(), condition(); });
+    }
+
+    bool RefreshEnergy() {
+        std::optional<bool> outcome;
+        QObject owner;
+        LobbyEnergyManager::Instance()->RefreshEnergyFromServer({&owner, [&](bool isOk) { outcome = isOk; }});
+        Await([&] { return outcome && !LobbyEnergyManager::Instance()->IsEnergyRequestRunning(); });
+        return outcome.value();
+    }
+
+    RealServer server;
+    std::optional<TestGame> game;
+};
+
+TEST_F(AgainstRealServer, ABotBattlesPointsOutliveBothPrograms) {
+    server.Start();
+    StartTheGame(server.Url());
+    QObject owner;
+    const auto enterBattle = [](const BotOpponentProfile& bot) {
+        MatchPlayerData::SaveBotOpponent(&bot);
+        App().scenes.Load("Game");
+    };
+    LeaderboardApiClient::LoadBotOpponent({&owner, enterBattle}, {});
+    ASSERT_TRUE(Await([] { return App().scenes.ActiveName() == "Game"; }));
+    game->microphone->sound = NoiseBursts();
+    game->RunUntil([this] { return game->Named("ResultPopup").IsActive(); });
+    const int points = MatchPlayerData::PlayerScore();
+    ASSERT_GE(points, 10);
+    int replies = 0;
+    ASSERT_TRUE(Await([&] { return (replies += TakeLines("[Leaderboard] Submit ")) == 3; }));
+
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    server.Start();
+    StartTheGame(server.Url());
+    LeaderboardApiClient::LoadLeaderboard(1, {}, {});
+    EXPECT_TRUE(Await([&] { return MatchPlayerData::PlayerScore() == points; }));
+    EXPECT_THAT(RawHttp().Call("player_profile.php?player_uid=" + NumberedUid(1)).body,
+                testing::HasSubstr(R"("pvp_matches":1,)"));
+}
+
+TEST_F(AgainstRealServer, TheGameRecoversWhenTheServerIsBack) {
+    StartTheGame(server.Url());
+    for (int outage = 0; outage < 2; ++outage) {
+        EXPECT_FALSE(RefreshEnergy());
+        EXPECT_GE(TakeWarnings("[Energy] Server request failed: "), 1);
+        server.Start();
+        EXPECT_TRUE(RefreshEnergy());
+        server.Stop(SIGKILL);
+    }
+}
+
+TEST_F(AgainstRealServer, OnlyACertificateThatVerifiesIsAccepted) {
+    const QString certificate = server.folder.filePath("cert.pem");
+    const QString key = server.folder.filePath("key.pem");
+    const auto serveAs = [&](const QString& host) {
+        ASSERT_TRUE(
+            ChildProcess({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=test",
+                          "-addext", "subjectAltName=IP:" + host, "-keyout", key, "-out", certificate})
+                .Succeeds());
+        server.Start({"--cert", certificate, "--key", key});
+        StartTheGame(server.Url("https"));
+    };
+
+    serveAs("127.0.0.9");
+    ASSERT_TRUE(TrustCertificates(certificate));
+    EXPECT_FALSE(RefreshEnergy()) << "trusted, but another host's";
+
+    serveAs(QString::fromStdString(PrivateAddress().host));
+    EXPECT_FALSE(RefreshEnergy()) << "the right host, but not trusted";
+    EXPECT_GE(TakeWarnings("SSL handshake failed"), 2);
+
+    EXPECT_FALSE(TrustCertificates(key));
+    ASSERT_TRUE(TrustCertificates(certificate));
+    StartTheGame(server.Url("https"));
+    EXPECT_TRUE(RefreshEnergy());
+}
+
+TEST_F(AgainstRealServer, EndingItUnderLoadLosesNothingAcknowledged) {
+    constexpr int Clients = 8;
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        server.Start();
+        std::atomic<int> acknowledged[Clients] = {};
+        const auto uid = [signal](int client) { return NumberedUid(signal * 100 + client); };
+        {
+            std::vector<std::jthread> clients;
+            for (int i = 0; i < Clients; ++i) {
+                clients.emplace_back([&, i] {
+                    RawHttp http;
+                    const std::string win = WriteJson(api::LeaderboardSubmitRequest<>{
+                        .player_uid = uid(i), .score_delta = 1, .score_update_mode = "delta"});
+                    while (acknowledged[i] < 1e5 && http.Call("submit_score.php", win).status == 200)
+                        ++acknowledged[i];
+                });
+            }
+            EXPECT_TRUE(WaitFor(
+                [&] { return std::ranges::all_of(acknowledged, [](int count) { return count > 100; }); }));
+            EXPECT_EQ(server.Stop(signal), signal == SIGTERM);
+        }
+
+        Api stored({}, server.folder.filePath("kestrun.db").toStdString());
+        for (int i = 0; i < Clients; ++i) {
+            EXPECT_THAT(stored.players.Score(uid(i)) - acknowledged[i], testing::AnyOf(0, 1));
+        }
+    }
+}
+
+TEST_F(AgainstRealServer, ManySpendsAtOnceNeverOverdraw) {
+    server.Start();
+    std::atomic<int> granted = 0;
+    {
+        const std::string spend = WriteJson(api::EnergyServerRequest<>{"spend", NumberedUid(1), 3});
+        std::vector<std::jthread> clients;
+        for (int i = 0; i < 32; ++i) {
+            clients.emplace_back([&, spend] {
+                granted += RawHttp().Call("energy_v2.php", spend).body.starts_with(R"({"status":"ok")");
+            });
+        }
+    }
+    EXPECT_EQ(granted, 3);
+}
+
+}  // namespace
+}  // namespace kestrun

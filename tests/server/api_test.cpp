@@ -1,0 +1,326 @@
+#include "server/api/api.h"
+
+#include "game_test.h"
+#include "server/errors.h"
+#include "support/real_server.h"
+
+namespace kestrun {
+namespace {
+
+namespace json = boost::json;
+
+/// Speaks plain JSON rather than the shared records, so that a renamed field shows.
+class ServerApi : public testing::Test {
+protected:
+    HttpReply Call(const std::string& method, const std::string& target, const std::string& body = {}) {
+        return server.Handle({method, std::string(ApiPath) + "/" + target, body}, now);
+    }
+    json::value Get(const std::string& target) { return Parse(Call("GET", target)); }
+    json::value Post(const std::string& target, const json::object& body) {
+        return Parse(Call("POST", target, serialize(body)));
+    }
+    static json::value Parse(const HttpReply& reply) {
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return json::parse(reply.body);
+    }
+
+    /// The named fields, side by side.
+    static std::string Pick(const json::value& record, const QString& fields) {
+        std::string text;
+        for (const QString& field : fields.split(' ')) {
+            const json::value& value = record.at(field.toStdString());
+            text += (text.empty() ? "" : " ") +
+                    (value.is_string() ? value.get_string().c_str() : serialize(value));
+        }
+        return text;
+    }
+
+    json::value Delta(const std::string& uid, int delta, const std::string& name = {}) {
+        return Post("submit_score.php", {{"player_uid", uid},
+                                         {"player_name", name},
+                                         {"score", 9999},
+                                         {"score_delta", delta},
+                                         {"score_update_mode", "delta"}});
+    }
+    json::value Win(const std::string& winner, const std::string& loser) {
+        return Post("submit_score.php", {{"player_uid", winner},
+                                         {"score_delta", 15},
+                                         {"score_update_mode", "match_result"},
+                                         {"opponent_player_uid", loser},
+                                         {"opponent_player_name", "Loser"},
+                                         {"opponent_score", 9999},
+                                         {"opponent_score_delta", -12}});
+    }
+    std::string Profile(const std::string& uid, const QString& fields) {
+        return Pick(Get("player_profile.php?player_uid=" + uid).at("profile"), fields);
+    }
+    std::string Energy(const char* action, int amount, const QString& fields) {
+        return Pick(Post("energy_v2.php", {{"action", action}, {"player_uid", ann}, {"amount", amount}}),
+                    fields);
+    }
+    json::value Say(const std::string& id, const std::string& language, const std::string& text) {
+        return Post("chat_messages_v3.php", {{"message_id", id},
+                                             {"player_uid", ann},
+                                             {"player_name", "Ann"},
+                                             {"chat_channel", language},
+                                             {"message", text}});
+    }
+
+    Api server{{}, ":memory:"};
+    UnixTime now = 20'000 * SecondsPerDay;
+    const std::string ann = NumberedUid(1);
+    const std::string bob = NumberedUid(2);
+};
+
+TEST_F(ServerApi, OnlyABattleChangesAScoreAndByNoMoreThanItCan) {
+    EXPECT_EQ(Pick(Delta(ann, 15), "status band score score_synced"), "ok 0 15 1");
+    for (int i = 0; i < 4; ++i) Delta(ann, INT_MAX);
+    EXPECT_EQ(Delta(ann, INT_MIN).at("score"), 15 + 80 - 60);
+
+    for (const char* endpoint : {"submit_score.php", "submit_player_stats.php"}) {
+        EXPECT_EQ(Post(endpoint, {{"player_uid", ann}, {"score", 7}, {"score_delta", 7}}).at("score"), 35);
+    }
+    Post("submit_player_stats.php",
+         {{"player_uid", ann}, {"score_delta", 7}, {"score_update_mode", "delta"}});
+    EXPECT_EQ(Profile(ann, "score highest_score"), "35 95");
+    EXPECT_EQ(Delta(ann, -50).at("score"), 0);
+}
+
+TEST_F(ServerApi, AMatchResultMovesBothPlayersOrNeither) {
+    Delta(bob, 20, "Bob");
+    EXPECT_EQ(Win(ann, bob).at("score"), 15);
+    EXPECT_EQ(Profile(bob, "player_name score"), "Bob 8");
+    Win(ann, NumberedUid(3));
+    EXPECT_EQ(Profile(NumberedUid(3), "player_name score"), "Loser 0");
+
+    for (const std::string& opponent : {ann, std::string("bot_001"), std::string()}) {
+        const json::object body{{"player_uid", ann},
+                                {"score_delta", 15},
+                                {"score_update_mode", "match_result"},
+                                {"opponent_player_uid", opponent}};
+        EXPECT_EQ(Call("POST", "submit_score.php", serialize(body)).status, 400);
+    }
+    EXPECT_EQ(Profile(ann, "score"), "30");
+}
+
+TEST_F(ServerApi, AProfileKeepsTheHighestCounters) {
+    Post("submit_player_stats.php",
+         {{"player_uid", ann}, {"avatar_id", "avatar_03"}, {"pvp_matches", 5}, {"friend_matches", 2}});
+    Post("submit_player_stats.php",
+         {{"player_uid", ann}, {"avatar_id", "avatar_04"}, {"pvp_matches", -1}, {"friend_matches", "3"}});
+    EXPECT_EQ(Post("submit_photon_status.php", {{"player_uid", ann}, {"platform", "Linux"}}).at("status"),
+              "ok");
+    now += 3 * SecondsPerDay - 1;
+    EXPECT_EQ(Profile(ann, "avatar_id pvp_matches friend_matches account_age_days"), "avatar_04 5 3 2");
+}
+
+TEST_F(ServerApi, OwnRanksAgreeWithTheListAfterAnyChanges) {
+    Random random(7);
+    for (int i = 0; i < 2000; ++i) Delta(NumberedUid(random.RangeInt(1, 60)), random.RangeInt(-25, 30));
+
+    const json::array top = Get("leaderboard.php?limit=200").at("top").as_array();
+    ASSERT_EQ(std::ranges::count_if(top, [](const auto& row) { return row.at("is_bot") == 0; }), 60);
+    for (const json::value& row : top) {
+        const auto ahead = std::ranges::count_if(top, [&](const auto& other) {
+            return other.at("score").as_int64() > row.at("score").as_int64();
+        });
+        EXPECT_EQ(row.at("rank"), ahead + 1);
+        if (row.at("is_bot") == 1) continue;
+        const json::value reply = Get("leaderboard.php?limit=0&player_uid=" + Pick(row, "player_uid"));
+        EXPECT_EQ(reply.at("me"), row);
+        EXPECT_EQ(reply.at("top"), json::array{top[0]});
+    }
+    EXPECT_TRUE(Get("leaderboard.php?player_uid=" + NumberedUid(99)).at("me").is_null());
+}
+
+TEST_F(ServerApi, ANameBelongsToWhoeverTookItFirst) {
+    const std::string name = "Rex'); DROP TABLE players; --";
+    const auto check = [this](const std::string& uid, const std::string& wanted) {
+        return Pick(Post("check_player_name.php", {{"player_uid", uid}, {"player_name", wanted}}),
+                    "status available");
+    };
+    Delta(ann, 1, name);
+    Delta(bob, 1, "Bob");
+    EXPECT_EQ(check(ann, name), "ok 1");
+    for (const std::string& taken : {name, std::string("BRUNO"), std::string(" "), std::string(300, 'x')}) {
+        EXPECT_EQ(check(bob, taken), "duplicate 0");
+        Delta(bob, 1, taken);
+    }
+    EXPECT_EQ(Profile(bob, "player_name score"), "Bob 5");
+
+    Delta(bob, 1, "BOB");
+    EXPECT_EQ(Profile(bob, "player_name"), "BOB");
+    Delta(ann, 1, "Ann");
+    EXPECT_EQ(check(bob, name), "ok 1");
+}
+
+TEST_F(ServerApi, BotsMatchThePlayerAndStayInTheirRank) {
+    const struct {
+        int score, minStrength, maxStrength;
+    } cases[] = {{-5, 10, 10}, {700, 25, 32}, {2000, 50, 70}, {INT_MAX, 90, 100}};
+    for (const auto& expected : cases) {
+        const json::value bot =
+            Get("bot_opponent.php?player_score=" + std::to_string(expected.score)).at("bot");
+        EXPECT_THAT(bot.at("strength").as_int64(),
+                    testing::AllOf(testing::Ge(expected.minStrength), testing::Le(expected.maxStrength)));
+        EXPECT_THAT(Pick(bot, "bot_name avatar_id"), testing::MatchesRegex("[A-Z].+ avatar_(0[1-9]|1[012])"));
+    }
+
+    const auto best = [this] { return Get("leaderboard.php?limit=1").at("top").at(0); };
+    const json::value home = best();
+    std::vector<std::int64_t> offsets;
+    for (const int score : {INT_MAX, 0, 0, 0, 3810}) {
+        Post("submit_bot_score.php", {{"bot_uid", home.at("player_uid")}, {"score", score}});
+        offsets.push_back(best().at("score").as_int64() - home.at("score").as_int64());
+    }
+    EXPECT_THAT(offsets, testing::ElementsAre(20, -40, -100, -100, -90));
+
+    Delta(ann, 1);
+    EXPECT_EQ(Call("POST", "submit_bot_score.php", R"({"score":9,"bot_uid":")" + ann + "\"}").status, 404);
+}
+
+TEST_F(ServerApi, EnergyRefillsByTheServersClock) {
+    const QString meter = "status energy next_refill_seconds";
+    EXPECT_EQ(Energy("status", 0, meter + " max_energy recovery_seconds"), "ok 10 0 10 300");
+    EXPECT_EQ(Energy("spend", 5, meter), "ok 5 300");
+    now += 450;
+    EXPECT_EQ(Energy("spend", 5, meter), "ok 1 150") << "a spend keeps the running countdown";
+    EXPECT_EQ(Energy("spend", 2, meter), "error 1 150");
+    now -= 1000;
+    EXPECT_EQ(Energy("status", 0, "energy"), "1");
+    now += 1150;
+    EXPECT_EQ(Energy("status", 0, meter), "ok 2 300");
+    now += 99'999;
+    EXPECT_EQ(Energy("spend", 1, meter), "ok 9 300") << "time spent full is not saved up";
+}
+
+TEST_F(ServerApi, RewardsHaveACooldownAndDailyQuotas) {
+    server.settings.energy.rewarded_ads_limit = 2;
+    const QString state =
+        "message energy rewarded_ads_left rewarded_interstitial_ads_left ad_cooldown_seconds";
+    EXPECT_EQ(Energy("reward_ad", 1000, state), "rewarded 15 1 5 20");
+    now += 19;
+    EXPECT_EQ(Energy("reward_interstitial_ad", 5, state), "reward_cooldown 15 1 5 1");
+    now += 1;
+    EXPECT_EQ(Energy("reward_ad", 5, state), "rewarded 20 0 5 20");
+    now += 20;
+    EXPECT_EQ(Energy("reward_ad", 5, state), "reward_limit_reached 20 0 5 0");
+    EXPECT_EQ(Energy("reward_interstitial_ad", 5, state), "rewarded_interstitial 25 0 4 20");
+    now += SecondsPerDay;
+    EXPECT_EQ(Energy("status", 0, state), "25 2 5 0");
+}
+
+TEST_F(ServerApi, ChatIsKeptPerLanguageOnceAndBounded) {
+    Say("first", "th", "สวัสดี");
+    EXPECT_EQ(Pick(Say("first", "th", "again"), "status band can_chat"), "ok 0 1");
+    for (int i = 1; i <= 120; ++i) Say("", "", std::to_string(i));
+
+    const json::array thai = Get("chat_messages_v3.php?limit=30&channel=%74h").at("messages").as_array();
+    ASSERT_EQ(thai.size(), 1);
+    EXPECT_EQ(Pick(thai[0], "message_id player_name chat_channel message created_at_utc created_at_unix"),
+              "first Ann th สวัสดี 2024-10-04T00:00:00Z 1728000000");
+    const json::array newest = Get("chat_messages_v3.php?channel=global&limit=2").at("messages").as_array();
+    EXPECT_EQ(Pick(newest.at(0), "message") + Pick(newest.at(1), "message"), "119120");
+    EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM chat"), 101);
+    EXPECT_EQ(Profile(ann, "chat_messages"), "121");
+}
+
+TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
+    Delta(ann, 20);
+    Delta(bob, 20);
+    server.settings.banned_players = {ann};
+    EXPECT_EQ(Pick(Delta(ann, 20), "status band score"), "error 1 20");
+    EXPECT_EQ(Pick(Win(ann, bob), "status band score"), "error 1 20");
+    EXPECT_EQ(Pick(Win(bob, ann), "status band score"), "ok 0 35");
+    EXPECT_EQ(Pick(Say("1", "en", "hi"), "band can_chat"), "1 0");
+    EXPECT_EQ(Get("chat_messages_v3.php?channel=en").at("messages"), json::array());
+    EXPECT_EQ(Pick(Get("leaderboard.php?player_uid=" + ann).at("me"), "band score"), "1 20");
+    EXPECT_EQ(Profile(ann, "band"), "1");
+}
+
+TEST_F(ServerApi, TheOperatorsExampleReachesTheReplies) {
+    EXPECT_EQ(Pick(Get("app_update.php?platform=android&version_code=5"), "status force_update"), "ok false");
+    EXPECT_EQ(Pick(Get("chat_transport_config.php"), "status chat_transport"), "ok photon");
+    EXPECT_EQ(Get("chat_languages.php").at("languages").as_array().size(), 14);
+    EXPECT_EQ(Pick(Get("photon_config.php"), "success enabled"), "true true");
+
+    server.settings = ServerSettings::Load(KESTRUN_SOURCE_DIR "/docs/server.example.json");
+    EXPECT_EQ(Pick(Get("app_update.php?version_code=4"), "force_update min_version_code store_url"),
+              "true 5 https://example.com/kestrun");
+    EXPECT_EQ(Get("chat_transport_config.php").at("chat_transport"), "websocket");
+    EXPECT_EQ(Pick(Get("chat_bad_words.php"), "status words"), R"(ok ["cat","squirrel"])");
+    const json::value languages = Get("chat_languages.php");
+    EXPECT_EQ(
+        Pick(languages, "status default_extra_key") + Pick(languages.at("fixed_languages").at(1), "key"),
+        "ok deen");
+
+    Delta(server.settings.supporters.at(1).player_uid, 9, "Patron");
+    const json::array top = Get("support_leaderboard.php?limit=1").at("top").as_array();
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(Pick(top[0], "rank player_name score support_usd_text"), "1 Patron 9 €20");
+    EXPECT_EQ(top[0].at("support_usd"), 21.5);
+}
+
+TEST_F(ServerApi, BadRequestsGetAMessageAndChangeNothing) {
+    const std::string me = R"({"player_uid":")" + ann + "\",";
+    const struct {
+        std::string method, target, body;
+        int status;
+    } cases[] = {
+        {"GET", "nothing.php", "", 404},
+        {"GET", "../api/leaderboard.php", "", 404},
+        {"GET", "submit_score.php", "", 405},
+        {"DELETE", "chat_messages_v3.php", "", 405},
+        {"POST", "submit_score.php", "", 400},
+        {"POST", "submit_score.php", "[]", 400},
+        {"POST", "submit_score.php", me, 400},
+        {"POST", "submit_score.php", std::string(9000, '['), 400},
+        {"POST", "submit_score.php", me + R"("score_delta":"many"})", 400},
+        {"POST", "submit_score.php", me + "\"player_name\":\"\xff\"}", 400},
+        {"POST", "submit_score.php", me + R"("avatar_id":")" + std::string(65, 'a') + "\"}", 400},
+        {"POST", "submit_player_stats.php", R"({"player_uid":"' OR 1=1 --"})", 400},
+        {"POST", "energy_v2.php", me + R"("action":"spend","amount":-5})", 400},
+        {"POST", "energy_v2.php", me + R"("action":"reward_ad","amount":0})", 400},
+        {"POST", "energy_v2.php", me + R"("action":"fill","amount":5})", 400},
+        {"POST", "chat_messages_v3.php", me + R"("message":""})", 400},
+        {"POST", "chat_messages_v3.php", me + R"("message":"hi","chat_channel":"dog"})", 400},
+        {"POST", "check_player_name.php", "{}", 400},
+        {"POST", "submit_photon_status.php", "{}", 400},
+        {"GET", "leaderboard.php?limit=1x", "", 400},
+        {"GET", "leaderboard.php?player_uid=1", "", 400},
+        {"GET", "chat_messages_v3.php?channel=%7", "", 400},
+        {"GET", "player_profile.php?player_uid=" + ann, "", 404},
+    };
+    const auto changes = [this] { return server.database.SelectOne<int>("SELECT total_changes()"); };
+    const auto before = changes();
+    for (const auto& bad : cases) {
+        const HttpReply reply = Call(bad.method, bad.target, bad.body);
+        EXPECT_EQ(reply.status, bad.status) << bad.target << bad.body;
+        EXPECT_THAT(Pick(json::parse(reply.body), "status message"), testing::MatchesRegex("error .+"));
+    }
+    EXPECT_EQ(changes(), before);
+}
+
+TEST(ServerSettingsFile, AMistakeIsNamed) {
+    const QTemporaryDir folder;
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\n\"store_url\" 1}", "line 2: "},
+        {"[]", "expected an object"},
+        {R"({"baned_words": []})", "baned_words: unknown field"},
+        {R"({"supporters": [{"usd": 1}]})", "supporters: usd: unknown field"},
+        {R"({"energy": {"max_energy": "lots"}})", "energy: max_energy: expected a number"},
+        {R"({"energy": {"recovery_seconds": 0}})", "energy: recovery_seconds: expected 1 or more"},
+        {R"({"chat_transport": "pigeon"})", "chat_transport: expected"},
+        {R"({"chat_languages": [{"key": "EN"}]})", "chat_languages: key: expected"},
+        {R"({"banned_players": ["Bob"]})", "banned_players: expected"},
+    };
+    for (const auto& [text, message] : cases) {
+        WriteFile(folder.filePath("server.json"), text);
+        EXPECT_THAT(
+            [&] { ServerSettings::Load(folder.filePath("server.json").toStdString()); },
+            testing::ThrowsMessage<StartError>(testing::HasSubstr(std::string("server.json: ") + message)));
+    }
+}
+
+}  // namespace
+}  // namespace kestrun

@@ -1,0 +1,46 @@
+#include "support/fake_http.h"
+
+#include "engine/application.h"
+
+namespace kestrun {
+
+std::shared_ptr<HttpTransfer> FakeHttp::Send(const HttpRequest& request) {
+    sent.push_back(request);
+    const auto transfer = std::make_shared<HttpTransfer>();
+    if (!hold.isEmpty() && request.url.contains(hold)) {
+        held.emplace_back(request, transfer);
+    } else {
+        transfer->response = Answer(request);
+    }
+    return transfer;
+}
+
+int FakeHttp::Count(const QString& text) const {
+    return std::ranges::count_if(sent, [&](const HttpRequest& request) {
+        return (request.url + request.body.value_or("")).contains(text);
+    });
+}
+
+void FakeHttp::Release() {
+    hold.clear();
+    for (const auto& [request, transfer] : std::exchange(held, {})) transfer->response = Answer(request);
+}
+
+HttpResponse FakeHttp::Answer(const HttpRequest& request) {
+    if (isDown) return {"Connection refused", {}};
+    if (!scripted.empty()) {
+        const HttpResponse next = scripted.front();
+        scripted.pop_front();
+        return next;
+    }
+    constexpr UnixTime Start = 1'800'000'000;
+    const HttpReply reply =
+        server.Handle({request.body ? "POST" : "GET",
+                       QUrl(request.url).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString(),
+                       request.body.value_or("").toStdString()},
+                      Start + static_cast<UnixTime>(App().time.real));
+    return {reply.status == 200 ? "" : "HTTP " + QString::number(reply.status),
+            QByteArray::fromStdString(reply.body)};
+}
+
+}  // namespace kestrun

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <deque>
+
+#include "engine/net/http_client.h"
+#include "server/api/api.h"
+
+namespace kestrun {
+
+/// Takes a game's requests straight to the real API, on the game's clock, unless a test steps in.
+class FakeHttp : public HttpClient {
+public:
+    std::shared_ptr<HttpTransfer> Send(const HttpRequest& request) override;
+
+    /// How many requests have had `text` in their address or body.
+    int Count(const QString& text) const;
+    /// Answers those that were held.
+    void Release();
+
+    Api server{{}, ":memory:"};
+    std::vector<HttpRequest> sent;
+    /// The next requests get these, and do not reach the server.
+    std::deque<HttpResponse> scripted;
+    bool isDown = false;
+    /// Requests with this in their address get no answer until they are released.
+    QString hold;
+
+private:
+    HttpResponse Answer(const HttpRequest& request);
+
+    std::vector<std::pair<HttpRequest, std::shared_ptr<HttpTransfer>>> held;
+};
+
+}  // namespace kestrun
