@@ -27,6 +27,7 @@ Application::~Application() {
 }
 
 void Application::Step(double seconds) {
+    emit BetweenFrames();
     time.Advance(seconds);
     scenes.RunBehaviours();
     routines.Step();

@@ -16,10 +16,12 @@ namespace kestrun {
 
 /// One run of the game. It owns everything that would otherwise be global, so a test builds a fresh one
 /// and steps it by hand. There is one at a time, reached through `App()`, on the main thread only.
-class Application {
+class Application : public QObject {
+    Q_OBJECT
+
 public:
     explicit Application(const QString& settingsPath);
-    ~Application();
+    ~Application() override;
 
     /// One frame: first-frame callbacks, updates, routines, then deletions and a requested scene load.
     void Step(double seconds);
@@ -60,6 +62,10 @@ public:
 
     int targetFrameRate = 30;
     int vSyncCount = 1;
+
+signals:
+    /// Before each frame, and now and then during a pause: the moment for the network's news.
+    void BetweenFrames();
 
 private:
     template <class Notice>

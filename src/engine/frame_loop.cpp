@@ -23,7 +23,11 @@ FrameLoop::FrameLoop(Application& app) : app(app) {
 
 void FrameLoop::Tick() {
     using namespace std::chrono;
-    if (app.IsPaused()) return;
+    if (app.IsPaused()) {
+        emit app.BetweenFrames();
+        timer.start(50ms);
+        return;
+    }
 
     Step();
     // A new scene is not drawn before its behaviours have had their first frame to fill it in.
@@ -44,7 +48,6 @@ void FrameLoop::FollowSystemState() {
     app.SetFocused(state == Qt::ApplicationActive);
     app.SetPaused(state == Qt::ApplicationSuspended ||
                   app.stage.windowStates().testFlag(Qt::WindowMinimized));
-    if (!app.IsPaused() && !timer.isActive()) timer.start(0);
 }
 
 }  // namespace kestrun

@@ -62,6 +62,11 @@ GameObject* Scenes::Instantiate(QQmlComponent& prefab, QQuickItem& parent) {
     return copy;
 }
 
+GameObject* Scenes::ShowOverlay(const QUrl& source) {
+    QQmlComponent overlay(&qml, source);
+    return Instantiate(overlay, *kept);
+}
+
 void Scenes::KeepAcrossLoads(GameObject& object) {
     Attach(object, *kept);
     object.RefreshHierarchy();

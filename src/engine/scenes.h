@@ -32,6 +32,9 @@ public:
     /// A new, active copy of a template; null when the template's root is no `GameObject`.
     GameObject* Instantiate(QQmlComponent& prefab, QQuickItem& parent);
 
+    /// The same from a file, above the scene and across scene loads: for what a platform would show.
+    GameObject* ShowOverlay(const QUrl& source);
+
     void KeepAcrossLoads(GameObject& object);
 
     // Switched off at once, deleted at the end of the frame: a pointer is good for the rest of it.

@@ -13,4 +13,8 @@ inline QString OrIfBlank(const QString& text, const QString& fallback) {
     return IsBlank(text) ? fallback : text;
 }
 
+inline QString TrueOrFalse(bool value) {
+    return value ? "True" : "False";
+}
+
 }  // namespace kestrun

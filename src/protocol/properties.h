@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -38,6 +39,30 @@ public:
     }
 
     const std::string* FindString(std::string_view key) const { return std::get_if<std::string>(Find(key)); }
+
+    void Set(const std::string& key, const Value& value) {
+        const auto entry = std::ranges::find(entries, key, &Entry::first);
+        if (entry == entries.end()) {
+            entries.emplace_back(key, value);
+        } else {
+            entry->second = value;
+        }
+    }
+
+    void Merge(const Properties& changes) {
+        for (const auto& [key, value] : changes.entries) Set(key, value);
+    }
+
+    /// Whether every one of `expected` is here with the same value.
+    bool Holds(const Properties& expected) const {
+        return std::ranges::all_of(expected.entries, [&](const Entry& entry) {
+            const Value* value = Find(entry.first);
+            const auto number = FindInt(entry.first);
+            return number ? number == expected.FindInt(entry.first) : value && *value == entry.second;
+        });
+    }
+
+    const std::vector<Entry>& Entries() const { return entries; }
 
     bool operator==(const Properties&) const = default;
 

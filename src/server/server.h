@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "server/errors.h"
 #include "server/net/http_server.h"
+#include "server/net/realtime_server.h"
+#include "server/rooms/room_service.h"
 
 namespace kestrun {
 
@@ -22,6 +23,9 @@ private:
     // The network goes first, and with it every use of the API.
     std::unique_ptr<Api> api;
     HttpServer http;
+    RealtimeServer<RoomService> rooms;
+    /// Voice travels as events, in rooms of its own.
+    RealtimeServer<RoomService> voice;
 };
 
 }  // namespace kestrun

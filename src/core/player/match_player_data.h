@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/player/bot_opponent_profile.h"
-#include "services/rooms/room_player.h"
+#include "services/rooms/room.h"
 
 namespace kestrun {
 

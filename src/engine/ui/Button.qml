@@ -29,13 +29,14 @@ ButtonBase {
 
         Rectangle {
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 34; topMargin: 18 }
+            visible: caption.text
             height: 14
             radius: 7
             color: Theme.shine
         }
         Picture {
             id: picture
-            x: 44
+            x: caption.text ? 44 : (parent.width - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             width: sprite ? height : 0
             height: parent.height * 0.66

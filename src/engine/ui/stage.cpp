@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/popup_closer.h"
 
 namespace kestrun {
 
@@ -40,6 +41,11 @@ bool Stage::event(QEvent* event) {
         case QEvent::Wheel:
             if (!EventSystem::DeliversInput()) return true;
             break;
+        case QEvent::KeyPress: {
+            const auto& key = static_cast<QKeyEvent&>(*event);
+            if (key.key() == Qt::Key_Escape && !key.isAutoRepeat()) PopupCloser::PressEscape();
+            break;
+        }
         default: break;
     }
     return QQuickWindow::event(event);

@@ -40,6 +40,11 @@ std::optional<asio::ssl::context> LoadCertificate(const HttpOptions& options) {
     return tls;
 }
 
+/// Or a browser that the game starts would hold on to our port.
+void KeepFromChildProcesses(int socket) {
+    fcntl(socket, F_SETFD, FD_CLOEXEC);
+}
+
 /// Nothing when the peer has gone, or has taken too long to deserve an answer.
 std::optional<HttpReply> ExplainUnreadable(const beast::error_code& failure) {
     if (failure == http::error::body_limit) return HttpReply::Error(413, "Request body too large");
@@ -62,6 +67,7 @@ public:
         try {
             acceptor =
                 tcp::acceptor(network, {asio::ip::make_address(options.listen.host), options.listen.port});
+            KeepFromChildProcesses(acceptor.native_handle());
         } catch (const beast::system_error& error) {
             const std::string reason =
                 "Cannot listen on " + options.listen.ToString() + ": " + error.code().message() + ".";
@@ -102,6 +108,7 @@ private:
     }
 
     asio::awaitable<void> Open(tcp::socket socket) {
+        KeepFromChildProcesses(socket.native_handle());
         socket.set_option(tcp::no_delay(true));
         beast::tcp_stream plain(std::move(socket));
         if (tls) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/single_instance.h"
+#include "services/server_address.h"
+
+namespace kestrun {
+
+/// Runs the fetch, which so outlives whoever waits for it.
+class PhotonRuntimeConfigHost : public Behaviour, public SingleInstance<PhotonRuntimeConfigHost> {
+    Q_OBJECT
+
+public:
+    static constexpr auto ObjectName = "Photon Runtime Config Loader";
+
+protected:
+    void Awake() override { ClaimInstanceForRun(); }
+};
+
+/// Asks the server, once in a run, what the realtime services are to be reached with. Nothing connects
+/// before that has ended; any failure leaves the built-in settings.
+class PhotonRuntimeConfigLoader {
+public:
+    static constexpr int RequestTimeoutSeconds = 3;
+    static QString ConfigUrl() { return ServerAddress::ApiBase() + "/photon_config.php"; }
+
+    static void Bootstrap() { EnsureHost().StartRoutine(LoadAndApplyConfig()); }
+
+    /// Ends when the fetch has, and starts it if nobody has.
+    static Routine LoadAndApplyConfig();
+
+    // These wait on `runner`, and stop with it; without one, on the host.
+    /// `shouldConnect` is asked after the wait, so a caller can change its mind meanwhile.
+    static RoutineHandle ConnectUsingSettingsAfterConfig(Behaviour* runner, std::function<bool()> shouldConnect);
+    static RoutineHandle RunAfterConfig(Behaviour* runner, std::function<void()> callback);
+
+    /// Except for the first, a value that is blank or no valid id leaves the built-in one.
+    static void ApplyPhotonSettings(const QString& realtimeAppId, const QString& voiceAppId, const QString& chatAppId,
+                                    const QString& fixedRegion, const QString& appVersion);
+    /// A GUID in any of its usual spellings.
+    static bool IsValidPhotonAppId(const QString& value);
+
+private:
+    static PhotonRuntimeConfigHost& EnsureHost() { return PhotonRuntimeConfigHost::EnsureInstance(); }
+    static Routine Fetch();
+    static Routine RunAfterConfigRoutine(std::function<void()> callback);
+
+    bool isLoading = false;
+    bool hasLoaded = false;
+};
+
+}  // namespace kestrun

@@ -1,0 +1,215 @@
+#include "protocol/realtime/enet_host.h"
+
+#include <enet/enet.h>
+#include <fcntl.h>
+#include <poll.h>
+
+#include <cstring>
+#include <utility>
+
+namespace kestrun {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum Channel : enet_uint8 { ReliableChannel, UnreliableChannel, ChannelCount };
+
+/// So that a full server can still say that it is.
+constexpr int SpareSlots = 64;
+constexpr int ServerBufferBytes = 4 << 20;
+constexpr int MaxEventsPerPoll = 8192;
+constexpr std::size_t MaxOutgoingQueue = 600;
+/// Messages that wait for an earlier one which the peer has not sent.
+constexpr std::size_t MaxIncomingQueue = 64;
+/// For a peer that talks on but acknowledges nothing.
+constexpr enet_uint32 AcknowledgeLimitMilliseconds = 15'000;
+
+std::optional<ENetAddress> ToEnet(const Address& address) {
+    ENetAddress converted{0, address.port};
+    if (enet_address_set_host_ip(&converted, address.host.c_str()) != 0) return std::nullopt;
+    return converted;
+}
+
+bool HasLongQueues(ENetPeer& peer) {
+    std::size_t incoming = 0;
+    for (std::size_t i = 0; i < peer.channelCount; ++i) {
+        incoming += enet_list_size(&peer.channels[i].incomingReliableCommands) +
+                    enet_list_size(&peer.channels[i].incomingUnreliableCommands);
+    }
+    return incoming > MaxIncomingQueue ||
+           enet_list_size(&peer.outgoingCommands) + enet_list_size(&peer.sentReliableCommands) > MaxOutgoingQueue;
+}
+
+std::size_t BigEndian16(std::string_view bytes) {
+    return static_cast<std::uint8_t>(bytes[0]) << 8 | static_cast<std::uint8_t>(bytes[1]);
+}
+
+}  // namespace
+
+std::unique_ptr<EnetHost> EnetHost::Listen(const Address& address, int maxPeers) {
+    const auto local = ToEnet(address);
+    ENetHost* host = local ? enet_host_create(&*local, maxPeers + SpareSlots, ChannelCount, 0, 0) : nullptr;
+    if (!host) return nullptr;
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, ServerBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, ServerBufferBytes);
+    return std::unique_ptr<EnetHost>(new EnetHost(host, maxPeers));
+}
+
+std::unique_ptr<EnetHost> EnetHost::Connect(const Address& address) {
+    const auto remote = ToEnet(address);
+    ENetHost* host = remote ? enet_host_create(nullptr, 1, ChannelCount, 0, 0) : nullptr;
+    if (!host) return nullptr;
+    std::unique_ptr<EnetHost> client(new EnetHost(host, 0));
+    enet_host_connect(host, &*remote, ChannelCount, 0);
+    enet_host_flush(host);
+    client->peers[0].isKnown = true;
+    return client;
+}
+
+EnetHost::EnetHost(ENetHost* host, int maxPeers) : host(host), maxPeers(maxPeers), peers(host->peerCount) {
+    fcntl(host->socket, F_SETFD, FD_CLOEXEC);
+    host->intercept = Intercept;
+    for (std::size_t i = 0; i < peers.size(); ++i) host->peers[i].data = &peers[i];
+}
+
+EnetHost::~EnetHost() {
+    const auto cause = IsServer() ? DisconnectCause::ClosedByServer : DisconnectCause::ClosedByClient;
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        enet_peer_disconnect_now(&host->peers[i], static_cast<enet_uint32>(cause));
+    }
+    enet_host_destroy(host);
+}
+
+bool EnetHost::IsHarmless(std::string_view datagram) {
+    if (datagram.size() < sizeof(ENetProtocolHeader)) return false;
+    const std::size_t flags = BigEndian16(datagram);
+    if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;
+    datagram.remove_prefix(flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? 4 : 2);
+
+    while (!datagram.empty()) {
+        const int command = datagram[0] & ENET_PROTOCOL_COMMAND_MASK;
+        const bool carriesData =
+            command == ENET_PROTOCOL_COMMAND_SEND_RELIABLE || command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE;
+        const bool isControl = (command >= ENET_PROTOCOL_COMMAND_ACKNOWLEDGE && command <= ENET_PROTOCOL_COMMAND_PING) ||
+                               command == ENET_PROTOCOL_COMMAND_BANDWIDTH_LIMIT;
+        if (!carriesData && !isControl) return false;
+
+        std::size_t size = enet_protocol_command_size(command);
+        if (carriesData && size <= datagram.size()) {
+            // Both kinds end with the length of their data.
+            const std::size_t length = BigEndian16(datagram.substr(size - 2));
+            if (length == 0 || length > MaxMessageBytes) return false;
+            size += length;
+        }
+        if (size > datagram.size()) return false;
+        datagram.remove_prefix(size);
+    }
+    return true;
+}
+
+int EnetHost::Intercept(ENetHost* host, ENetEvent* /*event*/) {
+    const std::string_view datagram(reinterpret_cast<const char*>(host->receivedData), host->receivedDataLength);
+    if (!IsHarmless(datagram)) return 1;
+
+    // ENet notes only acknowledgements, a few of which a lossy link will lose in a row.
+    if (const std::size_t id = BigEndian16(datagram) & ENET_PROTOCOL_MAXIMUM_PEER_ID; id < host->peerCount) {
+        const ENetPeer& peer = host->peers[id];
+        if (peer.state == ENET_PEER_STATE_CONNECTED && peer.address.host == host->receivedAddress.host &&
+            peer.address.port == host->receivedAddress.port) {
+            static_cast<Peer*>(peer.data)->lastHeard = Clock::now();
+        }
+    }
+    return 0;
+}
+
+void EnetHost::Wait() const {
+    pollfd socket{host->socket, POLLIN, 0};
+    poll(&socket, 1, knownPeers > 0 ? 20 : 100);
+}
+
+void EnetHost::Poll(HostListener& listener) {
+    CloseDoomed(listener);
+    for (int events = 0, errors = 0; events < MaxEventsPerPoll && errors < 64; ++events) {
+        ENetEvent event;
+        const int status = enet_host_service(host, &event, 0);
+        if (status == 0) break;
+        // An error concerns one datagram, not the socket.
+        if (status < 0) {
+            ++errors;
+        } else {
+            Dispatch(event, listener);
+            CloseDoomed(listener);
+        }
+    }
+    // After reading, so that a stall of our own is not taken for the peer's silence.
+    if (Clock::now() - lastSweep >= 100ms) Sweep(listener);
+}
+
+void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
+    const auto id = static_cast<PeerId>(event.peer - host->peers);
+    Peer& peer = peers[id];
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        if (IsServer() && --peer.allowance < 0) {
+            Drop(id);
+        } else {
+            listener.OnMessage(id, {reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength});
+        }
+        enet_packet_destroy(event.packet);
+    } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+        const auto said = static_cast<DisconnectCause>(event.data);
+        Close(id, said <= DisconnectCause::BrokeRules ? said : DisconnectCause::ClosedByServer, listener);
+    } else if (IsServer() && knownPeers == maxPeers) {
+        Close(id, DisconnectCause::ServerFull, listener);
+    } else {
+        // Or ENet throws unreliable messages away whenever the round trip wobbles.
+        event.peer->packetThrottleDeceleration = 0;
+        enet_peer_timeout(event.peer, 0, AcknowledgeLimitMilliseconds, AcknowledgeLimitMilliseconds);
+        peer = {.isKnown = true};
+        ++knownPeers;
+        listener.OnConnected(id);
+    }
+}
+
+void EnetHost::Sweep(HostListener& listener) {
+    const auto now = Clock::now();
+    const float earned = std::chrono::duration<float>(now - std::exchange(lastSweep, now)).count() * MessagesPerSecond;
+    for (PeerId id = 0; id < peers.size(); ++id) {
+        Peer& peer = peers[id];
+        peer.allowance = std::min<float>(peer.allowance + earned, MessagesInABurst);
+        if (host->peers[id].state == ENET_PEER_STATE_DISCONNECTED) {
+            // A handshake that begins in this slot is timed from here.
+            peer.lastHeard = now;
+        } else if (now - peer.lastHeard > SilenceLimit) {
+            Close(id, DisconnectCause::Timeout, listener);
+        } else if (IsServer() && HasLongQueues(host->peers[id])) {
+            Close(id, DisconnectCause::BrokeRules, listener);
+        }
+    }
+}
+
+void EnetHost::Close(PeerId peer, DisconnectCause cause, HostListener& listener) {
+    enet_peer_disconnect_now(&host->peers[peer], static_cast<enet_uint32>(cause));
+    peers[peer].lastHeard = Clock::now();
+    if (!std::exchange(peers[peer].isKnown, false)) return;
+    --knownPeers;
+    listener.OnDisconnected(peer, cause);
+}
+
+void EnetHost::CloseDoomed(HostListener& listener) {
+    for (const PeerId peer : std::exchange(doomed, {})) Close(peer, DisconnectCause::BrokeRules, listener);
+}
+
+bool EnetHost::Send(PeerId peer, std::string_view bytes, Delivery delivery) {
+    if (bytes.empty() || bytes.size() > MaxMessageBytes) return false;
+    const bool isReliable = delivery == Delivery::Reliable;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), isReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (enet_peer_send(&host->peers[peer], isReliable ? ReliableChannel : UnreliableChannel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    // A server sends in the batch that ends its poll; a client's next poll is a frame away.
+    if (!IsServer()) enet_host_flush(host);
+    return true;
+}
+
+}  // namespace kestrun

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "protocol/address.h"
+#include "protocol/realtime/host.h"
+
+// NOLINTBEGIN(bugprone-reserved-identifier): ENet's own names, declared to keep its header in one file.
+struct _ENetHost;
+struct _ENetEvent;
+// NOLINTEND(bugprone-reserved-identifier)
+
+namespace kestrun {
+
+/// A host over ENet, with the limits that ENet lacks: on silence, and in a server on each peer's rate and
+/// on the queues that a peer can make grow.
+class EnetHost : public Host {
+public:
+    // What a server takes from one peer: a few times what a talking player sends.
+    static constexpr int MessagesPerSecond = 150;
+    static constexpr int MessagesInABurst = 400;
+
+    // Both give null when there is no socket to be had.
+    static std::unique_ptr<EnetHost> Listen(const Address& address, int maxPeers);
+    static std::unique_ptr<EnetHost> Connect(const Address& address);
+    ~EnetHost() override;
+
+    void Poll(HostListener& listener) override;
+    bool Send(PeerId peer, std::string_view bytes, Delivery delivery) override;
+    void Drop(PeerId peer) override { doomed.push_back(peer); }
+
+    /// Until something arrives, or there is other work for `Poll`.
+    void Wait() const;
+
+    /// Whether ENet may see this. It would set memory aside for fragments, and queue empty packets, past
+    /// all its limits; we send neither.
+    static bool IsHarmless(std::string_view datagram);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Peer {
+        /// The listener is owed a report when it goes.
+        bool isKnown = false;
+        Clock::time_point lastHeard = Clock::now();
+        float allowance = MessagesInABurst;
+    };
+
+    /// A client has a `maxPeers` of 0.
+    EnetHost(_ENetHost* host, int maxPeers);
+
+    static int Intercept(_ENetHost* host, _ENetEvent* event);
+    void Dispatch(const _ENetEvent& event, HostListener& listener);
+    void Sweep(HostListener& listener);
+    void Close(PeerId peer, DisconnectCause cause, HostListener& listener);
+    void CloseDoomed(HostListener& listener);
+    bool IsServer() const { return maxPeers > 0; }
+
+    _ENetHost* host;
+    int maxPeers;
+    int knownPeers = 0;
+    std::vector<Peer> peers;
+    std::vector<PeerId> doomed;
+    Clock::time_point lastSweep = Clock::now();
+};
+
+}  // namespace kestrun

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <thread>
+
+#include "protocol/realtime/enet_host.h"
+#include "server/errors.h"
+
+namespace kestrun {
+
+/// One realtime service, on a UDP port and a thread of its own.
+template <class Service>
+class RealtimeServer {
+public:
+    /// ENet can number 4,095.
+    static constexpr int MaxPeers = 4000;
+
+    /// Throws a `StartError`.
+    explicit RealtimeServer(const Address& address, int maxPeers = MaxPeers)
+        : host(Listen(address, maxPeers)), service(*host), thread([this](const std::stop_token& stop) { Run(stop); }) {}
+
+private:
+    static std::unique_ptr<EnetHost> Listen(const Address& address, int maxPeers) {
+        auto listening = EnetHost::Listen(address, maxPeers);
+        if (!listening) throw StartError("Cannot listen on " + address.ToString() + " (UDP).");
+        return listening;
+    }
+
+    void Run(const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            host->Wait();
+            host->Poll(service);
+            // Lets datagrams gather: waking for each one takes twice the processor time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::unique_ptr<EnetHost> host;
+    Service service;
+    std::jthread thread;
+};
+
+}  // namespace kestrun

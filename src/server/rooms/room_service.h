@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <random>
+#include <unordered_map>
+#include <utility>
+
+#include "protocol/realtime/host.h"
+#include "protocol/realtime/room_messages.h"
+
+namespace kestrun {
+
+/// Keeps the rooms and passes messages between the players in each. It runs on one thread, which makes
+/// every write atomic. A client that breaks the protocol loses its connection, and nobody else anything.
+class RoomService : public HostListener {
+public:
+    explicit RoomService(Host& host, std::function<rooms::Clock()> clock = SteadyMilliseconds)
+        : host(host), clock(std::move(clock)) {}
+
+    void OnConnected(PeerId peer) override { clients[peer].peer = peer; }
+    void OnMessage(PeerId peer, std::string_view bytes) override;
+    void OnDisconnected(PeerId peer, DisconnectCause cause) override;
+
+    std::size_t RoomCount() const { return roomsByName.size(); }
+
+private:
+    struct Client;
+
+    struct Room {
+        std::string name;
+        rooms::RoomOptions options;
+        /// Counts up across rooms, so that whoever has waited longest is joined first.
+        std::uint64_t serial = 0;
+        std::int32_t lastActor = 0;
+        /// In order of arrival: the master client first.
+        std::vector<Client*> members{};
+    };
+
+    struct Client {
+        PeerId peer = 0;
+        /// From its hello on.
+        std::optional<rooms::Audience> audience;
+        Room* room = nullptr;
+        rooms::Player player;
+    };
+
+    // Each is false when the client has broken the protocol.
+    bool Handle(Client& client, rooms::Hello& hello);
+    bool Handle(Client& client, rooms::AskTime& ask);
+    bool Handle(Client& client, rooms::Enter& enter);
+    bool Handle(Client& client, rooms::Leave& leave);
+    bool Handle(Client& client, rooms::SetAccess& access);
+    bool Handle(Client& client, rooms::RoomProperties& write);
+    bool Handle(Client& client, rooms::PlayerProperties& write);
+    bool Handle(Client& client, rooms::Event& event);
+    bool Handle(Client& client, rooms::LoadScene& load);
+
+    std::optional<rooms::Failure> TryEnter(Client& client, const rooms::Enter& enter);
+    Room* FindRandomRoom(const rooms::Audience& audience, const rooms::Enter& enter);
+    void Admit(Client& client, Room& room);
+    void RemoveFromRoom(Client& client);
+
+    void Tell(const Client& client, const rooms::ServerMessage& message, Delivery delivery = Delivery::Reliable);
+    void TellRoom(const Room& room, const rooms::ServerMessage& message, const Client* except = nullptr,
+                  Delivery delivery = Delivery::Reliable);
+
+    Host& host;
+    std::function<rooms::Clock()> clock;
+    std::unordered_map<PeerId, Client> clients;
+    std::map<std::pair<rooms::Audience, std::string>, Room> roomsByName;
+    std::uint64_t lastSerial = 0;
+    std::mt19937_64 nameSource{std::random_device()()};
+};
+
+}  // namespace kestrun
