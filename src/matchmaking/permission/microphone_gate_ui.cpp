@@ -35,14 +35,15 @@ void MicrophoneGateUI::SetButtonsInteractable(bool interactable) {
     }
 }
 
-QList<Button*> MicrophoneGateUI::GatedButtons() const {
-    QList<Button*> buttons;
+QList<QObject*> MicrophoneGateUI::GatedButtons() const {
+    QList<QObject*> buttons;
     for (const QPointer<Button>& button : gatedButtons) buttons.push_back(button);
     return buttons;
 }
 
-void MicrophoneGateUI::SetGatedButtons(const QList<Button*>& buttons) {
-    gatedButtons.assign(buttons.begin(), buttons.end());
+void MicrophoneGateUI::SetGatedButtons(const QList<QObject*>& buttons) {
+    gatedButtons.clear();
+    for (QObject* button : buttons) gatedButtons.emplace_back(qobject_cast<Button*>(button));
 }
 
 }  // namespace kestrun

@@ -9,7 +9,8 @@ namespace kestrun {
 class MicrophoneGateUI : public Behaviour {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<kestrun::Button*> gatedButtons READ GatedButtons WRITE SetGatedButtons)
+    /// Entries that are gone, or no buttons, are skipped; QML nulls those that it deletes.
+    Q_PROPERTY(QList<QObject*> gatedButtons READ GatedButtons WRITE SetGatedButtons)
 
 public:
     static constexpr auto MicrophoneRequiredFallback = "Microphone is required to play";
@@ -26,8 +27,8 @@ protected:
     void Start() override;
 
 private:
-    QList<Button*> GatedButtons() const;
-    void SetGatedButtons(const QList<Button*>& buttons);
+    QList<QObject*> GatedButtons() const;
+    void SetGatedButtons(const QList<QObject*>& buttons);
 
     Routine AskForPermission();
     void OnPermissionResult(bool granted);
