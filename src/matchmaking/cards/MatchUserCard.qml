@@ -24,10 +24,10 @@ GameObject {
     }
 
     Panel {
-        x: 40; y: 0; width: 300; height: 300
+        x: 60; y: 20; width: 260; height: 260
         color: card.color
 
-        Picture { id: avatar; anchors { fill: parent; margins: 18 } }
+        Picture { id: avatar; anchors { fill: parent; margins: 16 } }
     }
     Panel {
         y: 330; width: card.width; height: 100

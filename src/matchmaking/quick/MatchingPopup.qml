@@ -13,7 +13,7 @@ Popup {
 
     name: "Play_Matching"
     titleKey: "matchmaking.title"
-    cardHeight: 960
+    cardHeight: 860
     // The quick match decides when it may close.
     hidesItself: false
     active: false
@@ -22,23 +22,23 @@ Popup {
         parent: popup.card
         anchors.fill: parent
 
-        MatchUserCard { id: local; name: "LocalCard"; x: 50; y: 130; color: Theme.deepBlue }
-        MatchUserCard { id: opponent; name: "OpponentCard"; x: 490; y: 130; color: Theme.deepRed }
+        MatchUserCard { id: local; name: "LocalCard"; x: 50; y: 110; color: Theme.deepBlue }
+        MatchUserCard { id: opponent; name: "OpponentCard"; x: 490; y: 110; color: Theme.deepRed }
 
         // The opponent's place while nobody is there.
         Item {
-            x: 490; y: 130; width: 380; height: 600
+            x: 490; y: 110; width: 380; height: 600
             visible: looking.visible
 
             Panel {
-                x: 40; width: 300; height: 300
+                x: 60; y: 20; width: 260; height: 260
                 color: Theme.disabled
 
-                Picture { anchors { fill: parent; margins: 18 } sprite: "matchmaking/unknown" }
+                Picture { anchors { fill: parent; margins: 16 } sprite: "matchmaking/unknown" }
             }
             Item {
                 id: lens
-                x: 190; y: 180; width: 170; height: 170
+                x: 190; y: 170; width: 170; height: 170
 
                 Picture { anchors.fill: parent; sprite: "matchmaking/search" }
 
@@ -62,14 +62,22 @@ Popup {
 
                 Headline { anchors { fill: parent; margins: 14 } fontSize: 70; text: "? ? ?" }
             }
+            Panel {
+                x: 30; y: 460; width: 320; height: 130
+                radius: 40
+                color: Theme.sand
+
+                Picture { x: 12; y: 5; width: 120; height: 120; sprite: "ranks/puppy"; color: Theme.disabled }
+                Headline { x: 136; y: 22; width: 170; height: 90; fontSize: 72; color: Theme.disabled; text: "?" }
+            }
         }
 
-        Headline { x: 360; y: 300; width: 200; height: 150; fontSize: 120; color: Theme.gold; textKey: "battle.versus" }
+        Headline { x: 380; y: 180; width: 160; height: 130; fontSize: 100; color: Theme.gold; textKey: "battle.versus" }
 
         Label {
             id: looking
             name: "LookingText"
-            x: 60; y: 790; width: 800; height: 110
+            x: 60; y: 730; width: 800; height: 100
             fontSize: 50
             color: Theme.ink
         }
