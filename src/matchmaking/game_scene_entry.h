@@ -14,8 +14,12 @@ public:
 
     /// `isWaiting` says whether the owner still waits to enter; `logPrefix` opens the fallback's lines, and
     /// `fallbackDelay`, the owner's tunable, is its period, of which less than 1 s counts as 1 s.
-    GameSceneEntry(Behaviour& owner, QString logPrefix, std::function<bool()> isWaiting, const float& fallbackDelay)
-        : owner(owner), logPrefix(std::move(logPrefix)), isWaiting(std::move(isWaiting)), fallbackDelay(fallbackDelay) {}
+    GameSceneEntry(Behaviour& owner, QString logPrefix, std::function<bool()> isWaiting,
+                   const float& fallbackDelay)
+        : owner(owner),
+          logPrefix(std::move(logPrefix)),
+          isWaiting(std::move(isWaiting)),
+          fallbackDelay(fallbackDelay) {}
 
     void LoadGameSceneAsMaster(const QString& logMessage);
     void LoadGameSceneLocally(const QString& logMessage);

@@ -19,11 +19,13 @@ void MatchFlows::Remove(MatchFlow& flow) {
 }
 
 bool MatchFlows::OtherIsRunning(const MatchFlow& self) {
-    return std::ranges::any_of(Flows(), [&](const MatchFlow* flow) { return flow != &self && flow->IsFlowRunning(); });
+    return std::ranges::any_of(Flows(),
+                               [&](const MatchFlow* flow) { return flow != &self && flow->IsFlowRunning(); });
 }
 
 bool MatchFlows::OtherIsEntering(const MatchFlow& self) {
-    return std::ranges::any_of(Flows(), [&](const MatchFlow* flow) { return flow != &self && flow->IsEnteringGame(); });
+    return std::ranges::any_of(
+        Flows(), [&](const MatchFlow* flow) { return flow != &self && flow->IsEnteringGame(); });
 }
 
 void MatchFlows::CancelOthers(const MatchFlow& self) {

@@ -47,7 +47,8 @@ void RoomRequest::End() {
     watchdog.Stop();
 }
 
-Routine RoomRequest::Watchdog(std::function<void()> onRecoveredInRoom, std::function<void()> onTimeoutOutsideRoom) {
+Routine RoomRequest::Watchdog(std::function<void()> onRecoveredInRoom,
+                              std::function<void()> onTimeoutOutsideRoom) {
     co_await RealSeconds(TimeoutSeconds);
     if (!isBusy) co_return;
     PhotonDebugLog::Log(texts.timeout + PhotonDebugLog::Connection());

@@ -8,9 +8,8 @@
 namespace kestrun {
 namespace {
 
-const rooms::RoomOptions FriendRoom{.maxPlayers = 2,
-                                    .isVisible = false,
-                                    .properties = {{"matchType", std::string("friend")}}};
+const rooms::RoomOptions FriendRoom{
+    .maxPlayers = 2, .isVisible = false, .properties = {{"matchType", std::string("friend")}}};
 
 class FriendBattle : public LobbyTest {
 protected:
@@ -19,7 +18,8 @@ protected:
     void OtherConnects() {
         other.nickName = "Pip";
         ASSERT_TRUE(other.ConnectLikeTheGame());
-        ASSERT_TRUE(RunUntil([this] { return other.CurrentState() == RoomClient::State::OnMasterServer; }, 5));
+        ASSERT_TRUE(
+            RunUntil([this] { return other.CurrentState() == RoomClient::State::OnMasterServer; }, 5));
     }
     void OtherPublishes() { other.PublishIdentity("uid-pip", "Pip", 777, "avatar_09"); }
 
@@ -56,7 +56,8 @@ TEST_F(FriendBattle, OneCreatesTheOtherJoinsByNumberAndBothEnter) {
     other.JoinRoom(number);
     ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 2));
     OtherPublishes();
-    ASSERT_TRUE(RunUntil([this] { return Named<MatchUserInfoUI>("OpponentCard").nameText->Text() == "Pip"; }, 1));
+    ASSERT_TRUE(
+        RunUntil([this] { return Named<MatchUserInfoUI>("OpponentCard").nameText->Text() == "Pip"; }, 1));
     EXPECT_TRUE(Shown("Play_Matching"));
     EXPECT_FALSE(Shown("CreateRoomPopup"));
     EXPECT_FALSE(Shown("LookingText"));
@@ -129,13 +130,17 @@ TEST_F(FriendBattle, AJoinThatFailsEndsWithItsToast) {
         TypeRoomNumber(test.typed);
         const auto took = RunUntil([this] { return !Toasts().isEmpty(); }, 9);
         ASSERT_TRUE(took);
-        if (test.serviceDown) EXPECT_NEAR(*took, 8, 0.1);
+        if (test.serviceDown) {
+            EXPECT_NEAR(*took, 8, 0.1);
+        }
         EXPECT_THAT(Toasts(), testing::ElementsAre(test.toast));
         EXPECT_FALSE(friends->IsFriendBattleActive());
         EXPECT_TRUE(Shown("JoinRoomPopup")) << "to try another number";
         realtime->isDown = false;
         RunFor(3);
-        if (test.serviceDown) EXPECT_FALSE(Rooms().IsConnected()) << "no attempt is left running";
+        if (test.serviceDown) {
+            EXPECT_FALSE(Rooms().IsConnected()) << "no attempt is left running";
+        }
         Tap("JoinRoomPopupClose");
         EXPECT_FALSE(Shown("JoinRoomPopup"));
     }

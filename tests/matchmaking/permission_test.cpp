@@ -118,7 +118,8 @@ TEST_F(PlayerCard, ShowsNameScoreRankAndAvatar) {
         Sprite avatar;
     };
     const Case cases[] = {
-        {"Rex", 400, ranks, "avatar_03", "Rex", "ranks/watchdog", card.avatarDatabase->GetAvatarSprite("avatar_03")},
+        {"Rex", 400, ranks, "avatar_03", "Rex", "ranks/watchdog",
+         card.avatarDatabase->GetAvatarSprite("avatar_03")},
         {"  ", -1, ranks, "", "Player", "", fallbackAvatar},
         {"Rex", 400, nullptr, "no_such_avatar", "Rex", "", fallbackAvatar},
     };
@@ -130,7 +131,9 @@ TEST_F(PlayerCard, ShowsNameScoreRankAndAvatar) {
         EXPECT_EQ(card.nameText->Text(), test.shownName);
         EXPECT_EQ(card.scoreText->Text(), QString::number(test.score));
         EXPECT_EQ(card.rankImage->IsActive(), !test.rank.isEmpty());
-        if (!test.rank.isEmpty()) EXPECT_EQ(card.rankImage->GetSprite(), test.rank);
+        if (!test.rank.isEmpty()) {
+            EXPECT_EQ(card.rankImage->GetSprite(), test.rank);
+        }
         EXPECT_EQ(card.avatarImage->GetSprite(), test.avatar);
         EXPECT_FALSE(test.avatar.isEmpty());
     }

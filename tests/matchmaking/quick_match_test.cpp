@@ -18,7 +18,8 @@ protected:
     void OtherJoinsQuickly() {
         other.nickName = "Rex";
         ASSERT_TRUE(other.ConnectLikeTheGame());
-        ASSERT_TRUE(RunUntil([this] { return other.CurrentState() == RoomClient::State::OnMasterServer; }, 5));
+        ASSERT_TRUE(
+            RunUntil([this] { return other.CurrentState() == RoomClient::State::OnMasterServer; }, 5));
         other.JoinRandomOrCreateRoom(QuickFilter, QuickRoom);
         ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 5));
         other.PublishIdentity("uid-rex", "Rex", 1234, "avatar_05");
@@ -61,7 +62,9 @@ TEST_F(QuickMatch, TwoPlayersMeetAndBothEnterTheBattle) {
         const double entered = RunUntil([this] { return InGame(); }, 3).value();
         EXPECT_NEAR(entered, otherHosts ? 0 : 2 - delay, 0.1);
         Step(2);
-        if (!otherHosts) EXPECT_EQ(other.loadedScene, "Game");
+        if (!otherHosts) {
+            EXPECT_EQ(other.loadedScene, "Game");
+        }
 
         // Each has the other's identity: ours from the room, theirs from what we published.
         EXPECT_EQ(app.settings.GetString("MatchOpponentName"), "Rex");
@@ -93,7 +96,8 @@ TEST_F(QuickMatch, NobodyWithinTheWaitGivesABotFromTheServer) {
     EXPECT_LE(entered, 10 + 2 + 0.5);
     EXPECT_EQ(http->Count("bot_opponent"), 1);
     EXPECT_EQ(app.settings.GetInt("MatchOpponentIsBot"), 1);
-    EXPECT_FALSE(IsBlank(app.settings.GetString("MatchOpponentBotUid"))) << "the server's bot, not a stand-in";
+    EXPECT_FALSE(IsBlank(app.settings.GetString("MatchOpponentBotUid")))
+        << "the server's bot, not a stand-in";
     EXPECT_FALSE(Rooms().InRoom()) << "a bot battle runs outside any room";
     EXPECT_EQ(LogCapture::TakeLines("PUN idle in lobby, disconnecting"), 1);
 }
@@ -131,10 +135,11 @@ TEST_F(QuickMatch, TooLittleEnergyStopsTheMatchWithAToast) {
         ASSERT_TRUE(RunUntil([this] { return !Toasts().isEmpty(); }, 3));
 
         EXPECT_THAT(Toasts(), testing::ElementsAre(R"(Need 5 <sprite name="Enegry">)"));
-        EXPECT_EQ(LogCapture::TakeLines(drainedAfterStart
-                                            ? "PvP enter game cancelled: not enough server energy. Need=5 Current=2"
-                                            : "PvP blocked: not enough server energy. Need=5 Current=2"),
-                  1);
+        EXPECT_EQ(
+            LogCapture::TakeLines(drainedAfterStart
+                                      ? "PvP enter game cancelled: not enough server energy. Need=5 Current=2"
+                                      : "PvP blocked: not enough server energy. Need=5 Current=2"),
+            1);
         EXPECT_FALSE(quick->IsBusy());
         EXPECT_FALSE(Shown("Play_Matching"));
         EXPECT_EQ(energy.CurrentEnergy(), 2);
@@ -168,7 +173,6 @@ TEST_F(QuickMatch, TheCloseButtonGivesUpTheSearchAndItsRoom) {
     RunFor(1);
     EXPECT_FALSE(Rooms().IsConnected()) << "the room is left and the idle connection closed";
     EXPECT_FALSE(quick->IsBusy());
-
 }
 
 TEST_F(QuickMatch, ABotLeavesTheRoomAndAnyRoomJoinedLate) {

@@ -37,7 +37,9 @@ FriendBattleManager::FriendBattleManager()
                .timeout = "Friend network request timeout. ",
                .recovered = "Friend recovered in-room state. Room=%1 Players=%2"},
               [this] { return CanConnectForFriendBattle(); }),
-      entry(*this, "Friend", [this] { return isFriendBattleActive && isEnteringGame; }, sceneSyncFallbackDelay) {}
+      entry(
+          *this, "Friend", [this] { return isFriendBattleActive && isEnteringGame; },
+          sceneSyncFallbackDelay) {}
 
 QString FriendBattleManager::GetLocalizedText(const LocalizedString& reference, const QString& fallback) {
     return KestrunLocalizedText::Get(reference, fallback);
@@ -189,11 +191,13 @@ void FriendBattleManager::RunPendingNetworkAction() {
         return FriendLog("Friend pending action skipped");
     }
     const bool isJoin = pendingAction == PendingNetworkAction::JoinRoom;
-    request.Begin([this] { TakeUpRoom(); },
-                  [this, isJoin] {
-                      // The flow stays, and a later reached-master event sends the join again.
-                      if (isJoin) ToastManager::Show(GetLocalizedText(roomNotRespondingMessage, RoomNotRespondingFallback));
-                  });
+    request.Begin(
+        [this] { TakeUpRoom(); },
+        [this, isJoin] {
+            // The flow stays, and a later reached-master event sends the join again.
+            if (isJoin)
+                ToastManager::Show(GetLocalizedText(roomNotRespondingMessage, RoomNotRespondingFallback));
+        });
     const QString kind = isJoin ? "JoinRoom" : "CreateRoom";
     FriendLog((isJoin ? "Friend joining room " : "Friend creating room ") + pendingRoomId);
     if (isJoin ? Rooms().JoinRoom(pendingRoomId) : CreateFriendRoom()) {
@@ -206,12 +210,12 @@ void FriendBattleManager::RunPendingNetworkAction() {
 }
 
 bool FriendBattleManager::CreateFriendRoom() {
-    return Rooms().CreateRoom(
-        pendingRoomId,
-        {.maxPlayers = 2,
-         .isVisible = false,
-         .isOpen = true,
-         .properties = {{MatchPlayerData::MatchTypeProperty, std::string(MatchPlayerData::FriendMatchType)}}});
+    return Rooms().CreateRoom(pendingRoomId,
+                              {.maxPlayers = 2,
+                               .isVisible = false,
+                               .isOpen = true,
+                               .properties = {{MatchPlayerData::MatchTypeProperty,
+                                               std::string(MatchPlayerData::FriendMatchType)}}});
 }
 
 void FriendBattleManager::TakeUpRoom() {
@@ -283,7 +287,8 @@ void FriendBattleManager::OnCreateRoomFailed(int code, const QString& message) {
 }
 
 void FriendBattleManager::OnJoinedRoom() {
-    FriendLog(QString("Friend joined room %1. Players=%2").arg(PhotonDebugLog::RoomName(), PhotonDebugLog::Players()));
+    FriendLog(QString("Friend joined room %1. Players=%2")
+                  .arg(PhotonDebugLog::RoomName(), PhotonDebugLog::Players()));
     if (!isFriendBattleActive) return;
     request.End();
     Rooms().SetLocalPlayerProperties(MatchPlayerData::CreateLocalPlayerProperties());
@@ -296,7 +301,9 @@ void FriendBattleManager::OnJoinRoomFailed(int code, const QString& message) {
 }
 
 void FriendBattleManager::OnPlayerEnteredRoom(int actorNumber) {
-    FriendLog(QString("Friend player entered. Actor=%1 Players=%2").arg(actorNumber).arg(PhotonDebugLog::Players()));
+    FriendLog(QString("Friend player entered. Actor=%1 Players=%2")
+                  .arg(actorNumber)
+                  .arg(PhotonDebugLog::Players()));
     TryShowFriendOpponent();
 }
 
@@ -306,7 +313,9 @@ void FriendBattleManager::OnPlayerPropertiesUpdate(int actorNumber) {
 }
 
 void FriendBattleManager::OnPlayerLeftRoom(int actorNumber) {
-    FriendLog(QString("Friend player left room. Actor=%1 Entering=%2").arg(actorNumber).arg(TrueOrFalse(isEnteringGame)));
+    FriendLog(QString("Friend player left room. Actor=%1 Entering=%2")
+                  .arg(actorNumber)
+                  .arg(TrueOrFalse(isEnteringGame)));
     entry.OnPlayerLeft();
 }
 
@@ -314,7 +323,8 @@ void FriendBattleManager::OnMasterClientSwitched(int actorNumber) {
     FriendLog(QString("Friend master switched. NewMaster=%1 LocalMaster=%2")
                   .arg(actorNumber)
                   .arg(TrueOrFalse(Rooms().IsMasterClient())));
-    entry.OnMasterClientSwitched("Local client became friend master while entering game. Loading Game scene.");
+    entry.OnMasterClientSwitched(
+        "Local client became friend master while entering game. Loading Game scene.");
 }
 
 // The opponent and the way into the battle.
@@ -336,9 +346,11 @@ void FriendBattleManager::TryShowFriendOpponent() {
     const int score = MatchPlayerData::GetScore(opponent);
     const QString avatarId = MatchPlayerData::GetAvatarId(opponent);
     const int rulesVersion = MatchPlayerData::GetBattleRulesVersion(opponent);
-    FriendLog(QString("Friend matched opponent: %1 score=%2 rules=%3").arg(name).arg(score).arg(rulesVersion));
+    FriendLog(
+        QString("Friend matched opponent: %1 score=%2 rules=%3").arg(name).arg(score).arg(rulesVersion));
     if (pvpMatchmakingManager) pvpMatchmakingManager->ShowMatchedPlayers(name, score, avatarId);
-    MatchPlayerData::SaveHumanOpponent(name, score, avatarId, MatchPlayerData::GetUid(opponent), rulesVersion);
+    MatchPlayerData::SaveHumanOpponent(name, score, avatarId, MatchPlayerData::GetUid(opponent),
+                                       rulesVersion);
     StartEnterGameCountdown();
 }
 

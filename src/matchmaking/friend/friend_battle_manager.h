@@ -96,7 +96,9 @@ protected:
 
 private:
     /// A request is wanted and no opponent has been taken: the connection steps apply.
-    bool WantsRoom() const { return isFriendBattleActive && pendingAction != PendingNetworkAction::None && !isEnteringGame; }
+    bool WantsRoom() const {
+        return isFriendBattleActive && pendingAction != PendingNetworkAction::None && !isEnteringGame;
+    }
     /// Neither banned nor beaten to it by another way into a battle.
     bool MayStart(const QString& what) const;
     void OnMicrophonePermissionResult(bool granted);

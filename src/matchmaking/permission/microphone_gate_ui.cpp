@@ -18,7 +18,8 @@ void MicrophoneGateUI::RequestMicrophonePermission() {
 }
 
 Routine MicrophoneGateUI::AskForPermission() {
-    co_await MicrophonePermissionHelper::RequestPermission({this, [this](bool granted) { OnPermissionResult(granted); }});
+    co_await MicrophonePermissionHelper::RequestPermission(
+        {this, [this](bool granted) { OnPermissionResult(granted); }});
 }
 
 void MicrophoneGateUI::OnPermissionResult(bool granted) {

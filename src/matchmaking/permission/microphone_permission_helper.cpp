@@ -17,7 +17,8 @@ Routine MicrophonePermissionHelper::RequestPermission(Callback<bool> completed) 
     const auto guard = std::make_unique<QObject>();
     Permissions::Request(MicrophonePermission, {guard.get(), [&](Permissions::Answer answer) {
                                                     permissionAnswered = true;
-                                                    permissionGranted = answer == Permissions::Answer::Granted;
+                                                    permissionGranted =
+                                                        answer == Permissions::Answer::Granted;
                                                 }});
     do {
         co_await NextFrame();

@@ -42,7 +42,8 @@ PvpMatchmakingManager::PvpMatchmakingManager()
                .timeout = "PvP network request timeout. ",
                .recovered = "PvP recovered in-room state. Room=%1 Players=%2"},
               [this] { return CanConnectForMatchmaking(); }),
-      entry(*this, "PvP", [this] { return IsSearching() && isEnteringGame; }, sceneSyncFallbackDelay) {}
+      entry(
+          *this, "PvP", [this] { return IsSearching() && isEnteringGame; }, sceneSyncFallbackDelay) {}
 
 QString PvpMatchmakingManager::GetLocalizedText(const LocalizedString& reference, const QString& fallback) {
     return KestrunLocalizedText::Get(reference, fallback);
@@ -57,10 +58,11 @@ bool PvpMatchmakingManager::CanConnectForMatchmaking() const {
 }
 
 rooms::RoomOptions PvpMatchmakingManager::CreateQuickMatchRoomOptions() {
-    return {.maxPlayers = 2,
-            .isVisible = true,
-            .isOpen = true,
-            .properties = {{MatchPlayerData::MatchTypeProperty, std::string(MatchPlayerData::QuickMatchType)}}};
+    return {
+        .maxPlayers = 2,
+        .isVisible = true,
+        .isOpen = true,
+        .properties = {{MatchPlayerData::MatchTypeProperty, std::string(MatchPlayerData::QuickMatchType)}}};
 }
 
 void PvpMatchmakingManager::Awake() {
@@ -87,7 +89,8 @@ void PvpMatchmakingManager::StartPvpMatching() {
     if (isMatching || startMatchingRoutine) return QuickLog("PvP ignored: already matching");
     if (LeaderboardApiClient::IsCurrentPlayerBanned()) return QuickLog("PvP blocked: account banned");
     if (microphonePermissionRoutine) return QuickLog("PvP ignored: waiting microphone permission");
-    if (MatchFlows::OtherIsEntering(*this)) return QuickLog("PvP ignored: another match is entering the battle");
+    if (MatchFlows::OtherIsEntering(*this))
+        return QuickLog("PvP ignored: another match is entering the battle");
     startMatchingRoutine = StartRoutine(StartPvpMatchingFlow());
 }
 
@@ -102,7 +105,8 @@ Routine PvpMatchmakingManager::StartPvpMatchingFlow() {
         // Shared, since the answer may come after this routine has been stopped.
         const auto answer = std::make_shared<std::optional<bool>>();
         energy->RefreshEnergyFromServer({this, [answer, cost = randomMatchEnergyCost](bool isOk) {
-                                             const LobbyEnergyManager* manager = LobbyEnergyManager::Instance();
+                                             const LobbyEnergyManager* manager =
+                                                 LobbyEnergyManager::Instance();
                                              *answer = isOk && manager && manager->HasEnergy(cost);
                                          }});
         while (!answer->has_value()) co_await NextFrame();
@@ -142,7 +146,8 @@ void PvpMatchmakingManager::OnMicrophonePermissionResult(bool granted) {
 
 void PvpMatchmakingManager::StartPvpMatchingAfterMicrophonePermission() {
     // The friend room may have found its opponent while we asked.
-    if (MatchFlows::OtherIsEntering(*this)) return QuickLog("PvP ignored: another match is entering the battle");
+    if (MatchFlows::OtherIsEntering(*this))
+        return QuickLog("PvP ignored: another match is entering the battle");
     MatchFlows::CancelOthers(*this);
 
     QuickLog("PvP start matching");
@@ -196,7 +201,8 @@ void PvpMatchmakingManager::JoinOrCreateMatch() {
         return QuickLog("PvP matchmaking skipped: network operation in progress");
     }
     QuickLog("JoinRandomOrCreateRoom quick");
-    const Properties filter{{MatchPlayerData::MatchTypeProperty, std::string(MatchPlayerData::QuickMatchType)}};
+    const Properties filter{
+        {MatchPlayerData::MatchTypeProperty, std::string(MatchPlayerData::QuickMatchType)}};
     if (!Rooms().JoinRandomOrCreateRoom(filter, CreateQuickMatchRoomOptions())) {
         request.End();
         QuickLog("JoinRandomOrCreateRoom request was not sent. " + PhotonDebugLog::Connection());
@@ -266,7 +272,8 @@ void PvpMatchmakingManager::OnCreateRoomFailed(int code, const QString& message)
 
 void PvpMatchmakingManager::OnJoinedRoom() {
     const Room* room = Rooms().CurrentRoom();
-    QuickLog(QString("Joined room %1. Players=%2").arg(PhotonDebugLog::RoomName(), PhotonDebugLog::Players()));
+    QuickLog(
+        QString("Joined room %1. Players=%2").arg(PhotonDebugLog::RoomName(), PhotonDebugLog::Players()));
     // An answer that comes after a bot was taken or the search was given up leaves us in a room that
     // strangers would join and wait in.
     const bool isLeftOver = isBotMatch || (!isMatching && !MatchFlows::OtherIsRunning(*this));
@@ -282,7 +289,8 @@ void PvpMatchmakingManager::OnJoinedRoom() {
 }
 
 void PvpMatchmakingManager::OnPlayerEnteredRoom(int actorNumber) {
-    QuickLog(QString("Player entered room. Actor=%1 Players=%2").arg(actorNumber).arg(PhotonDebugLog::Players()));
+    QuickLog(
+        QString("Player entered room. Actor=%1 Players=%2").arg(actorNumber).arg(PhotonDebugLog::Players()));
     TryShowHumanOpponent();
 }
 
@@ -293,15 +301,15 @@ void PvpMatchmakingManager::OnPlayerPropertiesUpdate(int actorNumber) {
 
 void PvpMatchmakingManager::OnPlayerLeftRoom(int actorNumber) {
     QuickLog(QString("PvP player left room. Actor=%1 Entering=%2 Master=%3")
-            .arg(actorNumber)
-            .arg(TrueOrFalse(isEnteringGame), TrueOrFalse(Rooms().IsMasterClient())));
+                 .arg(actorNumber)
+                 .arg(TrueOrFalse(isEnteringGame), TrueOrFalse(Rooms().IsMasterClient())));
     entry.OnPlayerLeft();
 }
 
 void PvpMatchmakingManager::OnMasterClientSwitched(int actorNumber) {
     QuickLog(QString("PvP master switched. NewMaster=%1 LocalMaster=%2 Entering=%3")
-            .arg(actorNumber)
-            .arg(TrueOrFalse(Rooms().IsMasterClient()), TrueOrFalse(isEnteringGame)));
+                 .arg(actorNumber)
+                 .arg(TrueOrFalse(Rooms().IsMasterClient()), TrueOrFalse(isEnteringGame)));
     entry.OnMasterClientSwitched("Local client became PvP master while entering game. Loading Game scene.");
 }
 
@@ -323,7 +331,8 @@ void PvpMatchmakingManager::TryShowHumanOpponent() {
     const int rulesVersion = MatchPlayerData::GetBattleRulesVersion(opponent);
     QuickLog(QString("Matched human opponent: %1 score=%2 rules=%3").arg(name).arg(score).arg(rulesVersion));
     ShowOpponent(name, score, avatarId);
-    MatchPlayerData::SaveHumanOpponent(name, score, avatarId, MatchPlayerData::GetUid(opponent), rulesVersion);
+    MatchPlayerData::SaveHumanOpponent(name, score, avatarId, MatchPlayerData::GetUid(opponent),
+                                       rulesVersion);
     StopBotFallback();
     StartEnterGameCountdown();
 }
@@ -344,7 +353,8 @@ void PvpMatchmakingManager::ShowMatchedPlayers(const QString& opponentName, int 
 
 void PvpMatchmakingManager::StartBotFallback() {
     StopBotFallback();
-    botFallbackRoutine = StartRoutine(EnterBotMatchAfterDelay(App().random.Range(botMinWaitTime, botMaxWaitTime)));
+    botFallbackRoutine =
+        StartRoutine(EnterBotMatchAfterDelay(App().random.Range(botMinWaitTime, botMaxWaitTime)));
 }
 
 Routine PvpMatchmakingManager::EnterBotMatchAfterDelay(float delay) {
@@ -388,7 +398,8 @@ Routine PvpMatchmakingManager::SpendEnergyThenEnterGame() {
     if (!energySpentForCurrentMatch && randomMatchEnergyCost > 0) {
         if (LobbyEnergyManager* energy = LobbyEnergyManager::Instance()) {
             const auto answer = std::make_shared<std::optional<bool>>();
-            energy->SpendEnergyOnServer(randomMatchEnergyCost, {this, [answer](bool isOk) { *answer = isOk; }});
+            energy->SpendEnergyOnServer(randomMatchEnergyCost,
+                                        {this, [answer](bool isOk) { *answer = isOk; }});
             while (!answer->has_value()) co_await NextFrame();
             succeeded = **answer;
         } else {

@@ -21,7 +21,8 @@ struct Audience {
     std::string region;
     std::string version;
 
-    auto operator<=>(const Audience&) const = default;
+    // clang-tidy takes the defaulted comparison's hidden zero for a null pointer.
+    auto operator<=>(const Audience&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 BOOST_DESCRIBE_STRUCT(Audience, (), (appId, region, version))
 
