@@ -11,7 +11,18 @@ class RoomCallbacks : public Behaviour {
     Q_OBJECT
     QML_ANONYMOUS
 
+public:
+    /// Connected, and on the server where rooms are found.
+    static bool IsReadyOnMasterServer() { return Rooms().CurrentState() == RoomClient::State::OnMasterServer; }
+    /// The first other player of the current room, if any.
+    static const RoomPlayer* GetOpponentPlayer() {
+        const Room* room = Rooms().CurrentRoom();
+        return room ? room->Opponent() : nullptr;
+    }
+
 protected:
+    /// Both matchmakers hand their players to the battle through the room's scene loads.
+    void Awake() override { Rooms().automaticallySyncScene = true; }
     void OnEnable() override;
 
     virtual void OnConnectedToMaster() {}

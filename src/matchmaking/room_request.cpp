@@ -3,6 +3,7 @@
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_debug_log.h"
 #include "core/realtime/photon_runtime_config_loader.h"
+#include "matchmaking/room_callbacks.h"
 #include "services/rooms/game_rooms.h"
 
 namespace kestrun {
@@ -14,7 +15,7 @@ void RoomRequest::ConnectOrRun(const std::function<void()>& beforeLeaving, const
         PhotonDebugLog::Log(texts.alreadyInRoom + rooms.CurrentRoom()->name + texts.alreadyInRoomEnd);
         if (beforeLeaving) beforeLeaving();
         rooms.LeaveRoom();
-    } else if (rooms.CurrentState() == RoomClient::State::OnMasterServer) {
+    } else if (RoomCallbacks::IsReadyOnMasterServer()) {
         PhotonDebugLog::Log(texts.readyOnMaster);
         run();
     } else if (rooms.CurrentState() == RoomClient::State::Connecting ||

@@ -45,6 +45,16 @@ protected:
         QObject::connect(&app, &Application::BetweenFrames, &other, &RoomClient::Service);
         StartGame(app);
         Step();
+        FindManagers();
+    }
+
+    /// Afresh, as after a battle.
+    void EnterLobby() {
+        app.scenes.Load("Sanh");
+        Step(2);
+        FindManagers();
+    }
+    void FindManagers() {
         quick = &Named<PvpMatchmakingManager>("Matchmaking");
         friends = &Named<FriendBattleManager>("Matchmaking");
     }

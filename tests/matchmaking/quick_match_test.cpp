@@ -31,9 +31,7 @@ protected:
 TEST_F(QuickMatch, TwoPlayersMeetAndBothEnterTheBattle) {
     for (const bool otherHosts : {false, true}) {
         SCOPED_TRACE(otherHosts ? "the other hosts" : "we host");
-        app.scenes.Load("Sanh");
-        Step(2);
-        quick = &Named<PvpMatchmakingManager>("Matchmaking");
+        EnterLobby();
         NoBotForAWhile();
         const int energyBefore = ServerEnergy();
 
@@ -117,9 +115,7 @@ TEST_F(QuickMatch, TooLittleEnergyStopsTheMatchWithAToast) {
     // Short only when the spend comes, then short before the start.
     for (const bool drainedAfterStart : {true, false}) {
         SCOPED_TRACE(drainedAfterStart ? "drained after the start" : "drained before");
-        app.scenes.Load("Sanh");
-        Step(2);
-        quick = &Named<PvpMatchmakingManager>("Matchmaking");
+        EnterLobby();
         quick->botMinWaitTime = quick->botMaxWaitTime = 1;
         LobbyEnergyManager& energy = *LobbyEnergyManager::Instance();
         const auto drain = [&] {

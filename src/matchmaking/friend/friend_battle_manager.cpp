@@ -12,6 +12,7 @@
 #include "core/text/kestrun_localized_text.h"
 #include "core/ui/toast_manager.h"
 #include "matchmaking/animated_dots.h"
+#include "matchmaking/opponent_identity.h"
 #include "matchmaking/permission/microphone_permission_helper.h"
 #include "matchmaking/quick/pvp_matchmaking_manager.h"
 
@@ -49,16 +50,8 @@ QString FriendBattleManager::GenerateRoomId() {
     return QString::number(App().random.RangeInt(100000, 999998));
 }
 
-bool FriendBattleManager::IsReadyOnMasterServer() {
-    return Rooms().CurrentState() == RoomClient::State::OnMasterServer;
-}
-
 bool FriendBattleManager::CanConnectForFriendBattle() const {
     return WantsRoom() && !Rooms().IsConnected();
-}
-
-void FriendBattleManager::Awake() {
-    Rooms().automaticallySyncScene = true;
 }
 
 void FriendBattleManager::OnEnable() {
@@ -328,11 +321,6 @@ void FriendBattleManager::OnMasterClientSwitched(int actorNumber) {
 }
 
 // The opponent and the way into the battle.
-
-const RoomPlayer* FriendBattleManager::GetOpponentPlayer() {
-    const Room* room = Rooms().CurrentRoom();
-    return room ? room->Opponent() : nullptr;
-}
 
 void FriendBattleManager::TryShowFriendOpponent() {
     if (!isFriendBattleActive || !Rooms().CurrentRoom()) return;

@@ -70,7 +70,6 @@ public:
     bool IsFriendBattleActive() const { return isFriendBattleActive; }
     PendingNetworkAction Pending() const { return pendingAction; }
     QString PendingRoomId() const { return pendingRoomId; }
-    static bool IsReadyOnMasterServer();
     bool CanConnectForFriendBattle() const;
 
     bool IsFlowRunning() const override { return isFriendBattleActive; }
@@ -78,7 +77,6 @@ public:
     void CancelFlow() override { CancelFriendRoom(); }
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -113,7 +111,6 @@ private:
     Routine JoinDeadline();
 
     void TryShowFriendOpponent();
-    static const RoomPlayer* GetOpponentPlayer();
     void CloseFriendBattlePopups();
     void StartEnterGameCountdown();
     Routine EnterGameAfterDelay();

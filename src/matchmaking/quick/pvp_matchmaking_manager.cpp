@@ -8,6 +8,7 @@
 #include "core/ui/toast_manager.h"
 #include "economy/energy/lobby_energy_manager.h"
 #include "matchmaking/animated_dots.h"
+#include "matchmaking/opponent_identity.h"
 #include "matchmaking/permission/microphone_permission_helper.h"
 
 namespace kestrun {
@@ -49,10 +50,6 @@ QString PvpMatchmakingManager::GetLocalizedText(const LocalizedString& reference
     return KestrunLocalizedText::Get(reference, fallback);
 }
 
-bool PvpMatchmakingManager::IsReadyOnMasterServer() {
-    return Rooms().CurrentState() == RoomClient::State::OnMasterServer;
-}
-
 bool PvpMatchmakingManager::CanConnectForMatchmaking() const {
     return IsLookingForRoom() && !Rooms().IsConnected();
 }
@@ -63,10 +60,6 @@ rooms::RoomOptions PvpMatchmakingManager::CreateQuickMatchRoomOptions() {
         .isVisible = true,
         .isOpen = true,
         .properties = {{MatchPlayerData::MatchTypeProperty, std::string(MatchPlayerData::QuickMatchType)}}};
-}
-
-void PvpMatchmakingManager::Awake() {
-    Rooms().automaticallySyncScene = true;
 }
 
 void PvpMatchmakingManager::OnEnable() {
@@ -314,11 +307,6 @@ void PvpMatchmakingManager::OnMasterClientSwitched(int actorNumber) {
 }
 
 // The opponent.
-
-const RoomPlayer* PvpMatchmakingManager::GetOpponentPlayer() {
-    const Room* room = Rooms().CurrentRoom();
-    return room ? room->Opponent() : nullptr;
-}
 
 void PvpMatchmakingManager::TryShowHumanOpponent() {
     if (!IsSearching() || !Rooms().CurrentRoom()) return;

@@ -53,7 +53,6 @@ public:
     bool IsBusy() const { return isMatching || isEnteringGame; }
     bool IsMatching() const { return isMatching; }
     bool IsBotMatch() const { return isBotMatch; }
-    static bool IsReadyOnMasterServer();
     bool CanConnectForMatchmaking() const;
     static rooms::RoomOptions CreateQuickMatchRoomOptions();
 
@@ -65,7 +64,6 @@ public:
     void CancelFlow() override { CancelMatching(); }
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -102,7 +100,6 @@ private:
     void RetryAfterFailure();
 
     void TryShowHumanOpponent();
-    static const RoomPlayer* GetOpponentPlayer();
 
     void StartBotFallback();
     void StopBotFallback() { botFallbackRoutine.Stop(); }
