@@ -174,6 +174,19 @@ TEST_F(FriendBattle, ARoomWithoutAFriendExpiresOrIsCancelled) {
     }
 }
 
+TEST_F(FriendBattle, ADisconnectDuringTheRequestSendsItAgainOnReconnect) {
+    CreateRoom();
+    ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("Friend CreateRoom request sent") == 1; }, 5));
+    realtime->isDown = true;
+    RunFor(1);
+    EXPECT_GT(LogCapture::TakeLines("Friend disconnected. Cause=Timeout"), 0);
+    realtime->isDown = false;
+
+    EXPECT_LT(RunUntil([] { return Rooms().InRoom(); }, 10).value(), 4);
+    EXPECT_EQ(LogCapture::TakeLines("Friend pending action skipped"), 0);
+    EXPECT_EQ(Rooms().CurrentRoom()->name, TextOf("RoomId"));
+}
+
 TEST_F(FriendBattle, ATakenNumberIsReplacedAtOnce) {
     OtherConnects();
     // The number that the seeded draw gives first.
