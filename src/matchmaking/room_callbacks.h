@@ -13,7 +13,9 @@ class RoomCallbacks : public Behaviour {
 
 public:
     /// Connected, and on the server where rooms are found.
-    static bool IsReadyOnMasterServer() { return Rooms().CurrentState() == RoomClient::State::OnMasterServer; }
+    static bool IsReadyOnMasterServer() {
+        return Rooms().CurrentState() == RoomClient::State::OnMasterServer;
+    }
     /// The first other player of the current room, if any.
     static const RoomPlayer* GetOpponentPlayer() {
         const Room* room = Rooms().CurrentRoom();

@@ -68,8 +68,6 @@ public:
     Q_INVOKABLE void CancelFriendRoom();
 
     bool IsFriendBattleActive() const { return isFriendBattleActive; }
-    PendingNetworkAction Pending() const { return pendingAction; }
-    QString PendingRoomId() const { return pendingRoomId; }
     bool CanConnectForFriendBattle() const;
 
     bool IsFlowRunning() const override { return isFriendBattleActive; }

@@ -52,7 +52,6 @@ public:
 
     bool IsBusy() const { return isMatching || isEnteringGame; }
     bool IsMatching() const { return isMatching; }
-    bool IsBotMatch() const { return isBotMatch; }
     bool CanConnectForMatchmaking() const;
     static rooms::RoomOptions CreateQuickMatchRoomOptions();
 
