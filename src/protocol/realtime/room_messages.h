@@ -21,8 +21,7 @@ struct Audience {
     std::string region;
     std::string version;
 
-    // clang-tidy takes the defaulted comparison's hidden zero for a null pointer.
-    auto operator<=>(const Audience&) const = default;  // NOLINT(modernize-use-nullptr)
+    auto operator<=>(const Audience&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Audience, (), (appId, region, version))
 

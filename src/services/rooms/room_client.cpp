@@ -48,9 +48,8 @@ void RoomClient::Service() {
         inbox.pop_front();
         std::visit([this](const auto& content) { Handle(content); }, message);
     }
-    const bool isTooSoon =
-        state == State::Connecting &&
-        MillisecondsBetween(connectStartedAt, network.Now()) < MinFailedConnectMilliseconds;
+    const bool isTooSoon = state == State::Connecting &&
+                           MillisecondsBetween(connectStartedAt, network.Now()) < MinFailedConnectMilliseconds;
     if (endedBy && !IsHoldingEvents() && !isTooSoon) ReportDisconnect();
 }
 
@@ -58,10 +57,8 @@ void RoomClient::KeepUpConnection() {
     connection->Poll(*this);
     const std::uint32_t now = network.Now();
     if (state != State::Connecting) {
-        if (now - timeAskedAt >= TimeSyncMilliseconds)
-            Send(rooms::AskTime{timeAskedAt = now}, Delivery::Unreliable);
-    } else if (inbox.empty() && !endedBy &&
-               MillisecondsBetween(connectStartedAt, now) > SilenceLimit.count()) {
+        if (now - timeAskedAt >= TimeSyncMilliseconds) Send(rooms::AskTime{timeAskedAt = now}, Delivery::Unreliable);
+    } else if (inbox.empty() && !endedBy && MillisecondsBetween(connectStartedAt, now) > SilenceLimit.count()) {
         endedBy = DisconnectCause::Timeout;
     }
     if (endedBy) connection.reset();
@@ -221,8 +218,7 @@ QString ToString(RoomClient::State state) {
 }
 
 QString ToString(DisconnectCause cause) {
-    constexpr const char* Names[] = {"Timeout",    "ClosedByClient", "ClosedByServer",
-                                     "ServerFull", "BrokeRules",     "NoAddress"};
+    constexpr const char* Names[] = {"Timeout", "ClosedByClient", "ClosedByServer", "ServerFull", "BrokeRules", "NoAddress"};
     return Names[static_cast<int>(cause)];
 }
 
