@@ -37,7 +37,8 @@ bool HasLongQueues(ENetPeer& peer) {
                     enet_list_size(&peer.channels[i].incomingUnreliableCommands);
     }
     return incoming > MaxIncomingQueue ||
-           enet_list_size(&peer.outgoingCommands) + enet_list_size(&peer.sentReliableCommands) > MaxOutgoingQueue;
+           enet_list_size(&peer.outgoingCommands) + enet_list_size(&peer.sentReliableCommands) >
+               MaxOutgoingQueue;
 }
 
 std::size_t BigEndian16(std::string_view bytes) {
@@ -88,10 +89,11 @@ bool EnetHost::IsHarmless(std::string_view datagram) {
 
     while (!datagram.empty()) {
         const int command = datagram[0] & ENET_PROTOCOL_COMMAND_MASK;
-        const bool carriesData =
-            command == ENET_PROTOCOL_COMMAND_SEND_RELIABLE || command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE;
-        const bool isControl = (command >= ENET_PROTOCOL_COMMAND_ACKNOWLEDGE && command <= ENET_PROTOCOL_COMMAND_PING) ||
-                               command == ENET_PROTOCOL_COMMAND_BANDWIDTH_LIMIT;
+        const bool carriesData = command == ENET_PROTOCOL_COMMAND_SEND_RELIABLE ||
+                                 command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE;
+        const bool isControl =
+            (command >= ENET_PROTOCOL_COMMAND_ACKNOWLEDGE && command <= ENET_PROTOCOL_COMMAND_PING) ||
+            command == ENET_PROTOCOL_COMMAND_BANDWIDTH_LIMIT;
         if (!carriesData && !isControl) return false;
 
         std::size_t size = enet_protocol_command_size(command);
@@ -108,7 +110,8 @@ bool EnetHost::IsHarmless(std::string_view datagram) {
 }
 
 int EnetHost::Intercept(ENetHost* host, ENetEvent* /*event*/) {
-    const std::string_view datagram(reinterpret_cast<const char*>(host->receivedData), host->receivedDataLength);
+    const std::string_view datagram(reinterpret_cast<const char*>(host->receivedData),
+                                    host->receivedDataLength);
     if (!IsHarmless(datagram)) return 1;
 
     // ENet notes only acknowledgements, a few of which a lossy link will lose in a row.
@@ -152,7 +155,8 @@ void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
         if (IsServer() && --peer.allowance < 0) {
             Drop(id);
         } else {
-            listener.OnMessage(id, {reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength});
+            listener.OnMessage(id,
+                               {reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength});
         }
         enet_packet_destroy(event.packet);
     } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -172,7 +176,8 @@ void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
 
 void EnetHost::Sweep(HostListener& listener) {
     const auto now = Clock::now();
-    const float earned = std::chrono::duration<float>(now - std::exchange(lastSweep, now)).count() * MessagesPerSecond;
+    const float earned =
+        std::chrono::duration<float>(now - std::exchange(lastSweep, now)).count() * MessagesPerSecond;
     for (PeerId id = 0; id < peers.size(); ++id) {
         Peer& peer = peers[id];
         peer.allowance = std::min<float>(peer.allowance + earned, MessagesInABurst);
@@ -202,7 +207,8 @@ void EnetHost::CloseDoomed(HostListener& listener) {
 bool EnetHost::Send(PeerId peer, std::string_view bytes, Delivery delivery) {
     if (bytes.empty() || bytes.size() > MaxMessageBytes) return false;
     const bool isReliable = delivery == Delivery::Reliable;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), isReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), isReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(&host->peers[peer], isReliable ? ReliableChannel : UnreliableChannel, packet) != 0) {
         enet_packet_destroy(packet);
         return false;

@@ -16,7 +16,9 @@ public:
 
     /// Throws a `StartError`.
     explicit RealtimeServer(const Address& address, int maxPeers = MaxPeers)
-        : host(Listen(address, maxPeers)), service(*host), thread([this](const std::stop_token& stop) { Run(stop); }) {}
+        : host(Listen(address, maxPeers)),
+          service(*host),
+          thread([this](const std::stop_token& stop) { Run(stop); }) {}
 
 private:
     static std::unique_ptr<EnetHost> Listen(const Address& address, int maxPeers) {
