@@ -10,10 +10,12 @@ namespace kestrun {
 namespace {
 
 using RealtimeConfig = GameTest;
+/// Each case is a run of its own.
+class RealtimeReplies : public testing::Test, public LogCapture {};
 
 constexpr auto Guid = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 
-TEST_F(RealtimeConfig, OnlyAUsableReplyReplacesTheBuiltInSettings) {
+TEST_F(RealtimeReplies, OnlyAUsableReplyReplacesTheBuiltInSettings) {
     struct Case {
         const char* reply;
         const char* log;
