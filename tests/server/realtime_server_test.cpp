@@ -8,6 +8,7 @@
 #include "server/rooms/room_service.h"
 #include "server/server.h"
 #include "support/headless.h"
+#include "support/lossy_relay.h"
 #include "support/real_server.h"
 #include "support/realtime_peer.h"
 
@@ -148,6 +149,35 @@ TEST_F(RealtimeSockets, ASilentPeerIsDroppedAfterFiveSeconds) {
     EXPECT_GT(silence, SilenceLimit - std::chrono::milliseconds(500));
     EXPECT_LT(silence, SilenceLimit + std::chrono::seconds(2));
     EXPECT_EQ(first.Last<PlayerLeft>()->actor, 2);
+}
+
+TEST_F(RealtimeSockets, OverALossyLinkReliableEventsArriveAllAndInOrder) {
+    using namespace std::chrono_literals;
+    Start();
+    const Address relayed{TestAddress().host, 17705};
+    const LossyRelay relay(relayed, TestAddress(), {.dropShare = 0.1, .delay = 150ms, .jitter = 30ms});
+    RealtimePeer far(relayed);
+    ASSERT_TRUE(EnterRoom(far, "yard"));
+    constexpr int Count = 100;
+    for (int i = 0; i < Count; ++i) {
+        far.Say(rooms::Event{.code = 9, .isReliable = true, .content = {i}});
+        far.Poll();
+    }
+    std::vector<int> heard;
+    const auto hasHeardAll = [&] {
+        far.Poll();
+        first.Poll();
+        second.Poll();
+        for (const ServerMessage& message : std::exchange(second.heard, {})) {
+            if (const auto* event = std::get_if<rooms::Event>(&message))
+                heard.push_back(std::get<std::int32_t>(event->content.at(0)));
+        }
+        return heard.size() == Count;
+    };
+    EXPECT_TRUE(WaitFor(hasHeardAll));
+    EXPECT_TRUE(std::ranges::is_sorted(heard));
+    EXPECT_GT(relay.Dropped(), 0);
+    EXPECT_FALSE(far.endedBy);
 }
 
 TEST(ServerPorts, RoomsVoiceAndChatHoldTheThreeUdpPortsFromTheServersOwn) {

@@ -19,8 +19,9 @@ constexpr int SpareSlots = 64;
 constexpr int ServerBufferBytes = 4 << 20;
 constexpr int MaxEventsPerPoll = 8192;
 constexpr std::size_t MaxOutgoingQueue = 600;
-/// Messages that wait for an earlier one which the peer has not sent.
-constexpr std::size_t MaxIncomingQueue = 64;
+/// Messages that wait for an earlier one which the peer has not sent, or which was lost: over a lossy link a
+/// burst of 100 reliable ones waited behind one (64 dropped such a client). At most some 350 kB a peer.
+constexpr std::size_t MaxIncomingQueue = 256;
 /// For a peer that talks on but acknowledges nothing.
 constexpr enet_uint32 AcknowledgeLimitMilliseconds = 15'000;
 
