@@ -57,7 +57,8 @@ bool BattleRoom::RequestWinner(int winnerActorNumber) {
     const Room* room = Current();
     if (!room) return false;
     Properties expected;
-    if (room->properties.Find(BattleWinnerActorProperty)) expected.Set(BattleWinnerActorProperty, NoWinnerActor);
+    if (room->properties.Find(BattleWinnerActorProperty))
+        expected.Set(BattleWinnerActorProperty, NoWinnerActor);
     return client.SetRoomProperties({{BattleWinnerActorProperty, winnerActorNumber}}, expected);
 }
 
@@ -79,7 +80,8 @@ float BattleRoom::GetBattleDurationForCurrentMatch(float battleDurationSeconds,
     float length = battleDurationSeconds;
     if (const Room* room = Current()) {
         const bool isLegacy = std::ranges::any_of(room->players, [](const RoomPlayer& player) {
-            return MatchPlayerData::GetBattleRulesVersion(&player) < MatchPlayerData::NewBattleDurationRulesVersion;
+            return MatchPlayerData::GetBattleRulesVersion(&player) <
+                   MatchPlayerData::NewBattleDurationRulesVersion;
         });
         PhotonDebugLog::Log(isLegacy ? "Battle duration uses legacy 60s because at least one player is on an "
                                        "older version."

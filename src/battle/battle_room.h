@@ -47,7 +47,8 @@ public:
     /// the one the lobby stored: so a friend battle whose room was lost on the way here is still one.
     bool IsFriendMatch() const;
     /// The short battle only when every player of the room runs rules that know it.
-    float GetBattleDurationForCurrentMatch(float battleDurationSeconds, float newVersionBattleDurationSeconds) const;
+    float GetBattleDurationForCurrentMatch(float battleDurationSeconds,
+                                           float newVersionBattleDurationSeconds) const;
 
 private:
     RoomClient& client;

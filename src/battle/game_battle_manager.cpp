@@ -54,7 +54,8 @@ void GameBattleManager::Start() {
     if (resultUI) resultUI->Hide();
     SetBattleTimerVisible(false);
     if (resultUI) {
-        ListenWhileEnabled(resultUI->BackToLobbyButton(), &Button::Clicked, &GameBattleManager::ReturnToLobby);
+        ListenWhileEnabled(resultUI->BackToLobbyButton(), &Button::Clicked,
+                           &GameBattleManager::ReturnToLobby);
     }
     hasBegun = true;
     ListenToRoom();
@@ -79,7 +80,8 @@ void GameBattleManager::OnDisable() {
 
 void GameBattleManager::ListenToRoom() {
     GameRooms* client = &Rooms();
-    ListenWhileEnabled(client, &RoomClient::RoomPropertiesChanged, &GameBattleManager::OnRoomPropertiesChanged);
+    ListenWhileEnabled(client, &RoomClient::RoomPropertiesChanged,
+                       &GameBattleManager::OnRoomPropertiesChanged);
     ListenWhileEnabled(client, &RoomClient::PlayerPropertiesChanged,
                        &GameBattleManager::OnPlayerPropertiesChanged);
     ListenWhileEnabled(client, &RoomClient::MasterClientSwitched, &GameBattleManager::OnMasterClientSwitched);
@@ -292,8 +294,9 @@ void GameBattleManager::RequestEndBattle(bool didWin, int opponentActorNumberOve
 void GameBattleManager::ApplyPhotonBattleResult(int winnerActorNumber) {
     if (battleEnded) return;
     const bool didWin = room.IsLocalActor(winnerActorNumber);
-    PhotonDebugLog::Log(
-        QString("Battle result applied. WinnerActor=%1 LocalWin=%2").arg(winnerActorNumber).arg(TrueOrFalse(didWin)));
+    PhotonDebugLog::Log(QString("Battle result applied. WinnerActor=%1 LocalWin=%2")
+                            .arg(winnerActorNumber)
+                            .arg(TrueOrFalse(didWin)));
     EndBattle(didWin);
 }
 
@@ -346,7 +349,8 @@ GameResultData GameBattleManager::SettlePoints(bool didWin, bool isFriendMatch) 
     const int localScore = MatchPlayerData::PlayerScore();
     const int opponentScore = settings.GetInt(MatchPlayerData::MatchOpponentScoreKey);
     const PointChanges changes =
-        isFriendMatch ? PointChanges{} : DrawPointChanges(scoring, didWin, localScore, opponentScore, App().random);
+        isFriendMatch ? PointChanges{}
+                      : DrawPointChanges(scoring, didWin, localScore, opponentScore, App().random);
     const float localPercent = bar.GetResultLocalPowerPercent(didWin);
     const GameResultData result{.DidWin = didWin,
                                 .LocalName = MatchPlayerData::PlayerName(),
@@ -366,7 +370,8 @@ GameResultData GameBattleManager::SettlePoints(bool didWin, bool isFriendMatch) 
 
 bool GameBattleManager::CanUseWinnerAuthoritativeScoring() const {
     const SettingsStore& settings = App().settings;
-    return !isBotMatch && !room.IsFriendMatch() && !IsBlank(settings.GetString(MatchPlayerData::MatchOpponentUidKey)) &&
+    return !isBotMatch && !room.IsFriendMatch() &&
+           !IsBlank(settings.GetString(MatchPlayerData::MatchOpponentUidKey)) &&
            settings.GetInt(MatchPlayerData::MatchOpponentBattleRulesVersionKey) >=
                MatchPlayerData::WinnerAuthoritativeScoringRulesVersion;
 }

@@ -23,7 +23,7 @@ float BattleClock::GetBattleTimeRemaining(Now now, float battleDurationSeconds) 
 }
 
 std::int32_t ServerTimeAfter(std::int32_t serverTime, float seconds) {
-    const auto milliseconds = static_cast<std::uint32_t>(RoundToInt(seconds * 1000.0));
+    const auto milliseconds = static_cast<std::uint32_t>(RoundToInt(seconds * 1000.0f));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(serverTime) + milliseconds);
 }
 

@@ -27,7 +27,7 @@ struct BattleClock {
     float GetBattleTimeRemaining(Now now, float battleDurationSeconds) const;
 };
 
-/// `seconds` after `serverTime`, across the wrap, with a half millisecond rounded to even.
+/// `seconds` after `serverTime`, across the wrap. Rounded in floats, so that a half millisecond goes to even.
 std::int32_t ServerTimeAfter(std::int32_t serverTime, float seconds);
 
 }  // namespace kestrun
