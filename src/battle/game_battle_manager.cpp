@@ -37,7 +37,8 @@ void GameBattleManager::Awake() {
 }
 
 void GameBattleManager::OnEnable() {
-    // Before the start the room's state is read as it stands, so nothing that is said earlier is lost.
+    // The first frame reads what the room already holds and only then listens, so that no notice comes
+    // before the battle is set up.
     if (hasBegun) ListenToRoom();
 }
 
@@ -51,9 +52,9 @@ void GameBattleManager::Start() {
     SetRightFill(0.5f);
     ResetIncomingEffects();
     if (barkMicDetector) barkMicDetector->SetListening(false);
-    if (resultUI) resultUI->Hide();
     SetBattleTimerVisible(false);
     if (resultUI) {
+        resultUI->Hide();
         ListenWhileEnabled(resultUI->BackToLobbyButton(), &Button::Clicked,
                            &GameBattleManager::ReturnToLobby);
     }
@@ -330,6 +331,8 @@ void GameBattleManager::EndBattle(bool didWin) {
     ShowBark(rightPlayerSlot, {});
     ResetIncomingEffects();
     room.CloseCurrentRoomForGameplay();
+    // A published winner can end a battle that has not begun here.
+    SetActive(countdownText, false);
     SetBattleTimerVisible(false);
     SetRightFill(didWin ? 1 : 0);
 

@@ -131,6 +131,12 @@ protected:
         (didWin ? battle->tug.loseRightFillThreshold : battle->tug.winRightFillThreshold) = Bar();
     }
     int MyActor() const { return mine.CurrentRoom()->localActorNumber; }
+    /// Both gone from the service, ready to meet again.
+    void Part() {
+        mine.Disconnect();
+        peer.client.Disconnect();
+        RunFor(1.5);
+    }
 
     GameRooms& mine = Rooms();
     Peer peer{*this};
@@ -164,9 +170,7 @@ TEST_F(RoomBattle, BothEndsCountDownFromTheMastersStartTime) {
         EXPECT_LT(lateBy, 1000 * FrameSeconds);
         EXPECT_EQ(Named<Label>("Timer").Text(), "30");
 
-        mine.Disconnect();
-        peer.client.Disconnect();
-        RunFor(1.5);
+        Part();
     }
 }
 
@@ -186,9 +190,7 @@ TEST_F(RoomBattle, TheBattleIsShortOnlyWhenBothRunTheNewRules) {
             peer.client.SetLocalPlayerProperties({{"battleRulesVersion", *row.publishedLater}});
         RunFor(0.5);
         EXPECT_EQ(Named<Label>("Timer").Text(), row.afterwards);
-        mine.Disconnect();
-        peer.client.Disconnect();
-        RunFor(1.5);
+        Part();
     }
 }
 
@@ -227,25 +229,34 @@ TEST_F(RoomBattle, TheBarMovesWithTheOpponentsBarks) {
 }
 
 TEST_F(RoomBattle, TheFirstWinnerWrittenEndsBothEnds) {
-    for (const bool localWritesFirst : {true, false}) {
-        SCOPED_TRACE(localWritesFirst ? "local first" : "peer first");
+    enum class Order { LocalFirst, PeerFirst, PeerInTheCountdown };
+    for (const Order order : {Order::LocalFirst, Order::PeerFirst, Order::PeerInTheCountdown}) {
+        SCOPED_TRACE(static_cast<int>(order));
         Meet({});
         EnterBattle();
-        RunToFight();
-        // Both claim a win before either can have heard of the other's.
-        peer.claimsInNextGap = !localWritesFirst;
-        DecideOnNextFrame(true);
-        Step();
-        if (localWritesFirst) peer.ClaimWin();
-        const int winner = localWritesFirst ? MyActor() : peer.Actor();
+        if (order == Order::PeerInTheCountdown) {
+            RunFor(1);
+            peer.ClaimWin();
+        } else {
+            RunToFight();
+            // Both claim a win before either can have heard of the other's.
+            peer.claimsInNextGap = order == Order::PeerFirst;
+            DecideOnNextFrame(true);
+            Step();
+            if (order == Order::LocalFirst) peer.ClaimWin();
+            EXPECT_EQ(TakeLines(QString("Battle result requested. WinnerActor=%1 Sent=True").arg(MyActor())),
+                      1);
+        }
+        const bool didWin = order == Order::LocalFirst;
+        const int winner = didWin ? MyActor() : peer.Actor();
 
         RunToResult();
-        EXPECT_EQ(battle->resultUI->ShowsWin(), localWritesFirst);
+        EXPECT_EQ(battle->resultUI->ShowsWin(), didWin);
+        EXPECT_FALSE(Named("Countdown").IsActive());
         EXPECT_EQ(peer.winners, std::vector{winner}) << "the second write changes nothing";
-        EXPECT_EQ(TakeLines(QString("Battle result requested. WinnerActor=%1 Sent=True").arg(MyActor())), 1);
         EXPECT_EQ(TakeLines(QString("Battle result applied. WinnerActor=%1 LocalWin=%2")
                                 .arg(winner)
-                                .arg(TrueOrFalse(localWritesFirst))),
+                                .arg(TrueOrFalse(didWin))),
                   1);
 
         Tap("BackToLobby");
@@ -254,8 +265,7 @@ TEST_F(RoomBattle, TheFirstWinnerWrittenEndsBothEnds) {
         RunFor(0.1);
         EXPECT_FALSE(mine.IsConnected()) << "idle in the lobby";
         peer.winners.clear();
-        peer.client.Disconnect();
-        RunFor(1.5);
+        Part();
     }
 }
 
@@ -313,9 +323,7 @@ TEST_F(RoomBattle, AnOpponentWhoLeavesIsJudgedByTheBar) {
         EXPECT_EQ(battle->resultUI->ShowsWin(), row.didWin);
         microphone->sound = {};
         peer.barkPower.reset();
-        mine.Disconnect();
-        peer.client.Disconnect();
-        RunFor(1.5);
+        Part();
     }
 }
 
@@ -374,9 +382,7 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
         EXPECT_EQ(PlayerStatsTracker::FriendMatches() - friendsBefore,
                   std::string(row.type) == "friend" ? 1 : 0);
 
-        mine.Disconnect();
-        peer.client.Disconnect();
-        RunFor(1.5);
+        Part();
     }
     EXPECT_EQ(TakeLines("Rank submit skipped on loser client."), 1);
 }
