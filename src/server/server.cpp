@@ -23,7 +23,11 @@ std::unique_ptr<Api> OpenApi(const std::filesystem::path& dataDir) {
 
 }  // namespace
 
-Server::Server(const HttpOptions& options, const std::filesystem::path& dataDir) : http(options), rooms(options.listen.Of(RealtimeService::Rooms)), voice(options.listen.Of(RealtimeService::Voice)) {
+Server::Server(const HttpOptions& options, const std::filesystem::path& dataDir)
+    : http(options),
+      rooms(options.listen.Of(RealtimeService::Rooms)),
+      voice(options.listen.Of(RealtimeService::Voice)),
+      chat(options.listen.Of(RealtimeService::Chat)) {
     api = OpenApi(dataDir);
     http.Serve([this](const HttpCall& call) { return api->Handle(call, std::time(nullptr)); });
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "server/chat/chat_service.h"
 #include "server/net/http_server.h"
 #include "server/net/realtime_server.h"
 #include "server/rooms/room_service.h"
@@ -26,6 +27,7 @@ private:
     RealtimeServer<RoomService> rooms;
     /// Voice travels as events, in rooms of its own.
     RealtimeServer<RoomService> voice;
+    RealtimeServer<ChatService> chat;
 };
 
 }  // namespace kestrun

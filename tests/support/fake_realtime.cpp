@@ -35,7 +35,7 @@ public:
 
     enum class Kind { Opened, Message, Gone };
     void Receive(PeerId peer, std::string bytes, Kind kind) {
-        pending.push_back({peer, std::move(bytes), kind});
+        pending.emplace_back(peer, std::move(bytes), kind);
     }
     void Serve() { Poll(service); }
 
@@ -89,7 +89,7 @@ public:
     void Drop(PeerId /*peer*/) override { End(DisconnectCause::BrokeRules); }
 
     void Hear(std::string_view bytes) {
-        if (!isGone) news.push_back({std::string(bytes), std::nullopt});
+        if (!isGone) news.emplace_back(std::string(bytes), std::nullopt);
     }
     /// As the service would see it go, and then its client.
     void End(DisconnectCause cause) {

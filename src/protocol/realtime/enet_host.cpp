@@ -19,8 +19,9 @@ constexpr int SpareSlots = 64;
 constexpr int ServerBufferBytes = 4 << 20;
 constexpr int MaxEventsPerPoll = 8192;
 constexpr std::size_t MaxOutgoingQueue = 600;
-/// Messages that wait for an earlier one which the peer has not sent.
-constexpr std::size_t MaxIncomingQueue = 64;
+/// Messages that wait for an earlier one which the peer has not sent, or which was lost: over a lossy link a
+/// burst of 100 reliable ones waited behind one (64 dropped such a client). At most some 350 kB a peer.
+constexpr std::size_t MaxIncomingQueue = 256;
 /// For a peer that talks on but acknowledges nothing.
 constexpr enet_uint32 AcknowledgeLimitMilliseconds = 15'000;
 
@@ -30,14 +31,29 @@ std::optional<ENetAddress> ToEnet(const Address& address) {
     return converted;
 }
 
-bool HasLongQueues(ENetPeer& peer) {
+/// Stops counting past `limit`, since ENet counts by walking the list.
+std::size_t CountUpTo(ENetList& list, std::size_t limit) {
+    std::size_t count = 0;
+    for (auto at = enet_list_begin(&list); at != enet_list_end(&list) && count <= limit;
+         at = enet_list_next(at)) {
+        ++count;
+    }
+    return count;
+}
+
+bool HasLongIncomingQueues(ENetPeer& peer) {
     std::size_t incoming = 0;
     for (std::size_t i = 0; i < peer.channelCount; ++i) {
-        incoming += enet_list_size(&peer.channels[i].incomingReliableCommands) +
-                    enet_list_size(&peer.channels[i].incomingUnreliableCommands);
+        incoming += CountUpTo(peer.channels[i].incomingReliableCommands, MaxIncomingQueue) +
+                    CountUpTo(peer.channels[i].incomingUnreliableCommands, MaxIncomingQueue);
     }
-    return incoming > MaxIncomingQueue ||
-           enet_list_size(&peer.outgoingCommands) + enet_list_size(&peer.sentReliableCommands) > MaxOutgoingQueue;
+    return incoming > MaxIncomingQueue;
+}
+
+bool HasLongOutgoingQueues(ENetPeer& peer) {
+    return CountUpTo(peer.outgoingCommands, MaxOutgoingQueue) +
+               CountUpTo(peer.sentReliableCommands, MaxOutgoingQueue) >
+           MaxOutgoingQueue;
 }
 
 std::size_t BigEndian16(std::string_view bytes) {
@@ -88,10 +104,11 @@ bool EnetHost::IsHarmless(std::string_view datagram) {
 
     while (!datagram.empty()) {
         const int command = datagram[0] & ENET_PROTOCOL_COMMAND_MASK;
-        const bool carriesData =
-            command == ENET_PROTOCOL_COMMAND_SEND_RELIABLE || command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE;
-        const bool isControl = (command >= ENET_PROTOCOL_COMMAND_ACKNOWLEDGE && command <= ENET_PROTOCOL_COMMAND_PING) ||
-                               command == ENET_PROTOCOL_COMMAND_BANDWIDTH_LIMIT;
+        const bool carriesData = command == ENET_PROTOCOL_COMMAND_SEND_RELIABLE ||
+                                 command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE;
+        const bool isControl =
+            (command >= ENET_PROTOCOL_COMMAND_ACKNOWLEDGE && command <= ENET_PROTOCOL_COMMAND_PING) ||
+            command == ENET_PROTOCOL_COMMAND_BANDWIDTH_LIMIT;
         if (!carriesData && !isControl) return false;
 
         std::size_t size = enet_protocol_command_size(command);
@@ -108,17 +125,26 @@ bool EnetHost::IsHarmless(std::string_view datagram) {
 }
 
 int EnetHost::Intercept(ENetHost* host, ENetEvent* /*event*/) {
-    const std::string_view datagram(reinterpret_cast<const char*>(host->receivedData), host->receivedDataLength);
-    if (!IsHarmless(datagram)) return 1;
+    const std::string_view datagram(reinterpret_cast<const char*>(host->receivedData),
+                                    host->receivedDataLength);
+    const bool isHarmless = IsHarmless(datagram);
+    const std::size_t id =
+        datagram.size() >= 2 ? BigEndian16(datagram) & ENET_PROTOCOL_MAXIMUM_PEER_ID : SIZE_MAX;
+    if (id >= host->peerCount) return isHarmless ? 0 : 1;
 
-    // ENet notes only acknowledgements, a few of which a lossy link will lose in a row.
-    if (const std::size_t id = BigEndian16(datagram) & ENET_PROTOCOL_MAXIMUM_PEER_ID; id < host->peerCount) {
-        const ENetPeer& peer = host->peers[id];
-        if (peer.state == ENET_PEER_STATE_CONNECTED && peer.address.host == host->receivedAddress.host &&
-            peer.address.port == host->receivedAddress.port) {
-            static_cast<Peer*>(peer.data)->lastHeard = Clock::now();
-        }
+    ENetPeer& peer = host->peers[id];
+    auto& ours = *static_cast<Peer*>(peer.data);
+    const bool isFromPeer = peer.state == ENET_PEER_STATE_CONNECTED &&
+                            peer.address.host == host->receivedAddress.host &&
+                            peer.address.port == host->receivedAddress.port;
+    if (!isFromPeer) return isHarmless ? 0 : 1;
+    // Checked here, before each datagram, so that what a peer makes ENet hold cannot outgrow one datagram.
+    if (ours.isDoomed || !isHarmless || HasLongIncomingQueues(peer)) {
+        ours.isDoomed = true;
+        return 1;
     }
+    // ENet notes only acknowledgements, a few of which a lossy link will lose in a row.
+    ours.lastHeard = Clock::now();
     return 0;
 }
 
@@ -152,7 +178,8 @@ void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
         if (IsServer() && --peer.allowance < 0) {
             Drop(id);
         } else {
-            listener.OnMessage(id, {reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength});
+            listener.OnMessage(id,
+                               {reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength});
         }
         enet_packet_destroy(event.packet);
     } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -172,7 +199,8 @@ void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
 
 void EnetHost::Sweep(HostListener& listener) {
     const auto now = Clock::now();
-    const float earned = std::chrono::duration<float>(now - std::exchange(lastSweep, now)).count() * MessagesPerSecond;
+    const float earned =
+        std::chrono::duration<float>(now - std::exchange(lastSweep, now)).count() * MessagesPerSecond;
     for (PeerId id = 0; id < peers.size(); ++id) {
         Peer& peer = peers[id];
         peer.allowance = std::min<float>(peer.allowance + earned, MessagesInABurst);
@@ -181,7 +209,7 @@ void EnetHost::Sweep(HostListener& listener) {
             peer.lastHeard = now;
         } else if (now - peer.lastHeard > SilenceLimit) {
             Close(id, DisconnectCause::Timeout, listener);
-        } else if (IsServer() && HasLongQueues(host->peers[id])) {
+        } else if (peer.isDoomed || (IsServer() && HasLongOutgoingQueues(host->peers[id]))) {
             Close(id, DisconnectCause::BrokeRules, listener);
         }
     }
@@ -190,6 +218,7 @@ void EnetHost::Sweep(HostListener& listener) {
 void EnetHost::Close(PeerId peer, DisconnectCause cause, HostListener& listener) {
     enet_peer_disconnect_now(&host->peers[peer], static_cast<enet_uint32>(cause));
     peers[peer].lastHeard = Clock::now();
+    peers[peer].isDoomed = false;
     if (!std::exchange(peers[peer].isKnown, false)) return;
     --knownPeers;
     listener.OnDisconnected(peer, cause);
@@ -202,7 +231,8 @@ void EnetHost::CloseDoomed(HostListener& listener) {
 bool EnetHost::Send(PeerId peer, std::string_view bytes, Delivery delivery) {
     if (bytes.empty() || bytes.size() > MaxMessageBytes) return false;
     const bool isReliable = delivery == Delivery::Reliable;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), isReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), isReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(&host->peers[peer], isReliable ? ReliableChannel : UnreliableChannel, packet) != 0) {
         enet_packet_destroy(packet);
         return false;

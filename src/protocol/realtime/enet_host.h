@@ -43,6 +43,8 @@ private:
     struct Peer {
         /// The listener is owed a report when it goes.
         bool isKnown = false;
+        /// It has sent what ENet must not see, and is closed at the next sweep; till then it is not heard.
+        bool isDoomed = false;
         Clock::time_point lastHeard = Clock::now();
         float allowance = MessagesInABurst;
     };

@@ -21,7 +21,7 @@ struct Audience {
     std::string region;
     std::string version;
 
-    auto operator<=>(const Audience&) const = default;
+    auto operator<=>(const Audience&) const = default;  // NOLINT(modernize-use-nullptr): a false alarm
 };
 BOOST_DESCRIBE_STRUCT(Audience, (), (appId, region, version))
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "protocol/realtime/enet_host.h"
@@ -16,7 +18,15 @@ public:
 
     /// Throws a `StartError`.
     explicit RealtimeServer(const Address& address, int maxPeers = MaxPeers)
-        : host(Listen(address, maxPeers)), service(*host), thread([this](const std::stop_token& stop) { Run(stop); }) {}
+        : host(Listen(address, maxPeers)),
+          service(*host),
+          thread([this, address](const std::stop_token& stop) {
+              // So that top, a profiler or a benchmark can tell the services apart.
+              pthread_setname_np(pthread_self(), ThreadName(address.port).c_str());
+              Run(stop);
+          }) {}
+
+    static std::string ThreadName(std::uint16_t port) { return "udp " + std::to_string(port); }
 
 private:
     static std::unique_ptr<EnetHost> Listen(const Address& address, int maxPeers) {

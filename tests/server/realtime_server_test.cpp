@@ -1,0 +1,201 @@
+#include "server/net/realtime_server.h"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "server/rooms/room_service.h"
+#include "server/server.h"
+#include "support/headless.h"
+#include "support/lossy_relay.h"
+#include "support/real_server.h"
+#include "support/realtime_peer.h"
+
+namespace kestrun {
+namespace {
+
+using namespace rooms;
+
+/// Never the default port, and on this process's own address.
+Address TestAddress() {
+    return {PrivateAddress().host, 17700};
+}
+
+/// Hello, then an entry into the room of this name.
+bool EnterRoom(RealtimePeer& peer, const std::string& room) {
+    if (!WaitFor([&] { return peer.Poll(), peer.isConnected; })) return false;
+    peer.Say(Hello{{"kestrun", "eu", "1.0"}});
+    peer.Say(rooms::Enter{Entry::JoinRandomOrCreate, "", room, {}, {}});
+    return WaitFor([&] { return peer.Poll(), peer.Last<Entered>() || peer.endedBy; }) && !peer.endedBy;
+}
+
+/// ENet itself, which sends what `EnetHost` never would.
+class RawClient {
+public:
+    explicit RawClient(const Address& server) : host(enet_host_create(nullptr, 1, 2, 0, 0)) {
+        ENetAddress address{0, server.port};
+        enet_address_set_host_ip(&address, server.host.c_str());
+        peer = enet_host_connect(host, &address, 2, 0);
+    }
+    RawClient(const RawClient&) = delete;
+    ~RawClient() { enet_host_destroy(host); }
+
+    /// The next event, or none after waiting for it.
+    ENetEvent Next(const std::function<void()>& meanwhile) {
+        ENetEvent event{};
+        WaitFor([&] { return meanwhile(), enet_host_service(host, &event, 0) > 0; }, 10);
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        return event;
+    }
+
+    void Send(std::string_view bytes, enet_uint32 flags, std::size_t size = 0) {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), std::max(size, bytes.size()), flags));
+        enet_host_flush(host);
+    }
+
+    /// Past ENet's checks, as if from the peer.
+    void SendDatagram(const std::string& body) {
+        const std::string datagram =
+            std::string{char(peer->outgoingPeerID >> 8), char(peer->outgoingPeerID)} + body;
+        const ENetBuffer buffer{const_cast<char*>(datagram.data()), datagram.size()};
+        enet_socket_send(host->socket, &peer->address, &buffer, 1);
+    }
+
+    ENetHost* host;
+    ENetPeer* peer;
+};
+
+class RealtimeSockets : public testing::Test {
+protected:
+    /// Two players in a room, who hear each other.
+    void Start(int maxPeers = RealtimeServer<RoomService>::MaxPeers) {
+        server.emplace(TestAddress(), maxPeers);
+        ASSERT_TRUE(EnterRoom(first, "yard"));
+        ASSERT_TRUE(EnterRoom(second, "yard"));
+    }
+
+    bool PairStillTalks() {
+        first.Say(rooms::Event{.code = ++code, .content = {}}, Delivery::Unreliable);
+        const auto hasHeard = [&] {
+            second.Poll();
+            first.Poll();
+            const auto* event = second.Last<rooms::Event>();
+            return event && event->code == code;
+        };
+        return WaitFor(hasHeard, 10) && !first.endedBy && !second.endedBy;
+    }
+
+    std::optional<RealtimeServer<RoomService>> server;
+    RealtimePeer first{TestAddress()};
+    RealtimePeer second{TestAddress()};
+    std::uint8_t code = 0;
+};
+
+TEST_F(RealtimeSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
+    Start();
+    const std::string hello = wire::Encode(ClientMessage{Hello{{"kestrun", "eu", "1.0"}}});
+    const std::string askTime = wire::Encode(ClientMessage{AskTime{}});
+    const auto poll = [&] {
+        first.Poll();
+        second.Poll();
+    };
+    const struct {
+        const char* what;
+        std::function<void(RawClient&)> abuse;
+    } cases[] = {
+        {"fragments", [](RawClient& raw) { raw.Send("", ENET_PACKET_FLAG_RELIABLE, 5000); }},
+        {"unreliable fragments", [](RawClient& raw) { raw.Send("", 0, 5000); }},
+        {"an empty packet", [](RawClient& raw) { raw.Send("", ENET_PACKET_FLAG_RELIABLE); }},
+        {"garbage",
+         [&](RawClient& raw) {
+             // Once the server has the connection, which it takes for garbage before.
+             raw.Send(hello, ENET_PACKET_FLAG_RELIABLE);
+             raw.Next(poll);
+             raw.SendDatagram("\x7f\xff garbage");
+         }},
+        {"a message that means nothing", [](RawClient& raw) { raw.Send("\xff", ENET_PACKET_FLAG_RELIABLE); }},
+        {"a flood",
+         [&](RawClient& raw) {
+             raw.Send(hello, ENET_PACKET_FLAG_RELIABLE);
+             for (int i = 0; i < EnetHost::MessagesInABurst * 2; ++i) raw.Send(askTime, 0);
+         }},
+    };
+    for (const auto& entry : cases) {
+        RawClient raw(TestAddress());
+        ASSERT_EQ(raw.Next(poll).type, ENET_EVENT_TYPE_CONNECT) << entry.what;
+        entry.abuse(raw);
+        ENetEvent event = raw.Next(poll);
+        while (event.type == ENET_EVENT_TYPE_RECEIVE) event = raw.Next(poll);
+        EXPECT_EQ(event.type, ENET_EVENT_TYPE_DISCONNECT) << entry.what;
+        EXPECT_EQ(event.data, static_cast<enet_uint32>(DisconnectCause::BrokeRules)) << entry.what;
+        EXPECT_TRUE(PairStillTalks()) << entry.what;
+    }
+}
+
+TEST_F(RealtimeSockets, AFullServerSaysSo) {
+    Start(2);
+    RealtimePeer third(TestAddress());
+    EXPECT_TRUE(WaitFor([&] { return third.Poll(), third.endedBy.has_value(); }, 10));
+    EXPECT_EQ(third.endedBy, DisconnectCause::ServerFull);
+    EXPECT_TRUE(PairStillTalks());
+}
+
+TEST_F(RealtimeSockets, ASilentPeerIsDroppedAfterFiveSeconds) {
+    Start();
+    const auto silentSince = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitFor([&] { return first.Poll(), first.Last<PlayerLeft>(); }, 15));
+    const auto silence = std::chrono::steady_clock::now() - silentSince;
+    EXPECT_GT(silence, SilenceLimit - std::chrono::milliseconds(500));
+    EXPECT_LT(silence, SilenceLimit + std::chrono::seconds(2));
+    EXPECT_EQ(first.Last<PlayerLeft>()->actor, 2);
+}
+
+TEST_F(RealtimeSockets, OverALossyLinkReliableEventsArriveAllAndInOrder) {
+    using namespace std::chrono_literals;
+    Start();
+    const Address relayed{TestAddress().host, 17705};
+    const LossyRelay relay(relayed, TestAddress(), {.dropShare = 0.1, .delay = 150ms, .jitter = 30ms});
+    RealtimePeer far(relayed);
+    ASSERT_TRUE(EnterRoom(far, "yard"));
+    constexpr int Count = 100;
+    for (int i = 0; i < Count; ++i) {
+        far.Say(rooms::Event{.code = 9, .isReliable = true, .content = {i}});
+        far.Poll();
+    }
+    std::vector<int> heard;
+    const auto hasHeardAll = [&] {
+        far.Poll();
+        first.Poll();
+        second.Poll();
+        for (const ServerMessage& message : std::exchange(second.heard, {})) {
+            if (const auto* event = std::get_if<rooms::Event>(&message))
+                heard.push_back(std::get<std::int32_t>(event->content.at(0)));
+        }
+        return heard.size() == Count;
+    };
+    EXPECT_TRUE(WaitFor(hasHeardAll));
+    EXPECT_TRUE(std::ranges::is_sorted(heard));
+    EXPECT_GT(relay.Dropped(), 0);
+    EXPECT_FALSE(far.endedBy);
+}
+
+TEST(ServerPorts, RoomsVoiceAndChatHoldTheThreeUdpPortsFromTheServersOwn) {
+    const Address address = TestAddress();
+    const auto isTaken = [&](int above) {
+        return !EnetHost::Listen({address.host, static_cast<std::uint16_t>(address.port + above)}, 1);
+    };
+    QTemporaryDir folder;
+    {
+        const Server server({.listen = address}, folder.path().toStdString());
+        EXPECT_TRUE(isTaken(0) && isTaken(1) && isTaken(2));
+        EXPECT_FALSE(isTaken(3));
+    }
+    // Each is needed: with chat's port taken, no server.
+    const auto taken = EnetHost::Listen(address.Of(RealtimeService::Chat), 1);
+    EXPECT_THROW(Server({.listen = address}, folder.path().toStdString()), StartError);
+    EXPECT_FALSE(isTaken(0));
+}
+
+}  // namespace
+}  // namespace kestrun

@@ -1,0 +1,293 @@
+#include "server/rooms/room_service.h"
+
+#include <gmock/gmock.h>
+
+#include "support/fake_host.h"
+
+namespace kestrun {
+namespace {
+
+using namespace rooms;
+using testing::ElementsAre, testing::Field, testing::VariantWith;
+
+const Audience Game{"kestrun", "eu", "1.0"};
+
+/// The room's name, or the failure.
+using Outcome = std::variant<std::string, Failure>;
+
+class RoomRules : public testing::Test {
+protected:
+    PeerId Connect(const Audience& audience = Game) {
+        const PeerId peer = nextPeer++;
+        host.Connect(service, peer);
+        Say(peer, Hello{audience, 5});
+        Heard(peer);
+        return peer;
+    }
+
+    void Say(PeerId peer, const ClientMessage& message) {
+        host.Deliver(service, peer, wire::Encode(message));
+    }
+
+    /// What the peer has been sent since it was last asked.
+    std::vector<ServerMessage> Heard(PeerId peer) {
+        std::vector<ServerMessage> messages;
+        std::erase_if(host.sent, [&](const FakeHost::Sent& sent) {
+            if (sent.peer != peer) return false;
+            messages.push_back(*wire::Decode<ServerMessage>(sent.bytes));
+            return true;
+        });
+        return messages;
+    }
+
+    template <class Message>
+    std::vector<Message> HeardOf(PeerId peer) {
+        std::vector<Message> found;
+        for (const ServerMessage& message : Heard(peer)) {
+            if (const auto* wanted = std::get_if<Message>(&message)) found.push_back(*wanted);
+        }
+        return found;
+    }
+
+    Outcome Enter(PeerId peer, const rooms::Enter& enter) {
+        Say(peer, enter);
+        for (const ServerMessage& message : Heard(peer)) {
+            if (const auto* entered = std::get_if<Entered>(&message)) return entered->roomName;
+            if (const auto* failed = std::get_if<EntryFailed>(&message)) return failed->failure;
+        }
+        ADD_FAILURE() << "No answer";
+        return Failure::BadOptions;
+    }
+
+    std::string EnterRandom(PeerId peer, const Properties& filter, std::uint8_t size = 2) {
+        // What it looks for is what it makes.
+        const RoomOptions options{.maxPlayers = size, .properties = filter};
+        return std::get<std::string>(Enter(peer, {Entry::JoinRandomOrCreate, "", "", options, filter}));
+    }
+
+    /// Peers that have made or joined the room of this name, the first one its master.
+    std::vector<PeerId> Gather(int count, const std::string& name = "yard") {
+        std::vector<PeerId> peers;
+        for (int i = 0; i < count; ++i) {
+            peers.push_back(Connect());
+            Enter(peers.back(), {i == 0 ? Entry::Create : Entry::Join, "", name});
+        }
+        for (const PeerId peer : peers) Heard(peer);
+        return peers;
+    }
+
+    bool IsDropped(PeerId peer) const { return std::ranges::find(host.dropped, peer) != host.dropped.end(); }
+
+    FakeHost host;
+    RoomService service{host, [] { return Clock{1000}; }};
+    PeerId nextPeer = 1;
+};
+
+TEST_F(RoomRules, ARandomJoinTakesTheOldestRoomThatFitsAndMakesOneWhenNoneDoes) {
+    const Audience otherVersion{"kestrun", "eu", "1.1"};
+    const struct {
+        Properties filter;
+        std::uint8_t size;
+        Audience audience;
+        const char* room;  // Or a new one.
+    } cases[] = {
+        {{{"mode", 1}}, 2, Game, nullptr},                // a
+        {{{"mode", 2}}, 2, Game, nullptr},                // b
+        {{{"mode", 1}}, 3, Game, nullptr},                // c
+        {{{"mode", 1}}, 2, otherVersion, nullptr},        // d, heard of by nobody else
+        {{{"mode", std::uint8_t(1)}}, 2, Game, "a"},      // of any width
+        {{{"mode", 1}}, 2, Game, nullptr},                // e, since a is full
+        {{}, 3, Game, "c"},                               // no filter
+        {{{"mode", std::string("1")}}, 3, Game, nullptr}  // f, not of another type
+    };
+    std::vector<std::string> made;
+    for (const auto& entry : cases) {
+        const std::string room = EnterRandom(Connect(entry.audience), entry.filter, entry.size);
+        if (entry.room) {
+            EXPECT_EQ(room, made.at(*entry.room - 'a'));
+        } else {
+            EXPECT_EQ(std::ranges::count(made, room), 0);
+            made.push_back(room);
+        }
+    }
+    EXPECT_EQ(service.RoomCount(), 6);
+}
+
+TEST_F(RoomRules, ARandomJoinPassesOverClosedAndHiddenRooms) {
+    for (const SetAccess access : {SetAccess{false, true}, SetAccess{true, false}}) {
+        const std::string room = access.isOpen ? "hidden" : "closed";
+        const PeerId owner = Connect();
+        Enter(owner, {Entry::Create, "", room, {.maxPlayers = 2}});
+        Say(owner, access);
+        EXPECT_NE(EnterRandom(Connect(), {}), room);
+        // Merely hidden, it is still reached by name.
+        EXPECT_EQ(Enter(Connect(), {Entry::Join, "", room}),
+                  access.isOpen ? Outcome{room} : Failure::RoomClosed);
+    }
+}
+
+TEST_F(RoomRules, EntryByNameFailsWithItsReason) {
+    Gather(2);
+    const Audience otherRegion{"kestrun", "us", "1.0"};
+    const struct {
+        Entry how;
+        std::string name;
+        RoomOptions options;
+        Audience audience;
+        Failure failure;
+    } cases[] = {
+        {Entry::Create, "yard", {}, Game, Failure::NameTaken},
+        {Entry::Join, "park", {}, Game, Failure::NoSuchRoom},
+        {Entry::Join, "yard", {}, otherRegion, Failure::NoSuchRoom},
+        {Entry::Create, "", {}, Game, Failure::BadOptions},
+        {Entry::Create, std::string(MaxNameBytes + 1, 'n'), {}, Game, Failure::BadOptions},
+        {Entry::Create, "park", {.maxPlayers = 0}, Game, Failure::BadOptions},
+        {Entry::Create, "park", {.maxPlayers = MaxPlayersPerRoom + 1}, Game, Failure::BadOptions},
+        {Entry::Create,
+         "park",
+         {.properties = {{"big", std::string(MaxPropertiesBytes, 'x')}}},
+         Game,
+         Failure::BadOptions},
+        {Entry::JoinRandomOrCreate, "", {.maxPlayers = 0}, Game, Failure::BadOptions},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(Enter(Connect(entry.audience), {entry.how, "", entry.name, entry.options}),
+                  Outcome{entry.failure})
+            << entry.name;
+    }
+    Enter(Connect(), {Entry::Create, "", "kennel", {.maxPlayers = 1}});
+    EXPECT_EQ(Enter(Connect(), {Entry::Join, "", "kennel"}), Outcome{Failure::RoomFull});
+    // The same name elsewhere is another room.
+    EXPECT_EQ(Enter(Connect(otherRegion), {Entry::Create, "", "yard"}), Outcome{"yard"});
+}
+
+TEST_F(RoomRules, AnEntrantHearsOfEveryPlayerItselfLastThenOfTheRoom) {
+    const std::vector<PeerId> peers = Gather(2);
+    Say(peers[1], PlayerProperties{{{"ready", true}}});
+    const PeerId late = Connect();
+    Say(late, rooms::Enter{Entry::Join, "Late", "yard"});
+    const std::vector<ServerMessage> heard = Heard(late);
+    ASSERT_EQ(heard.size(), 4);
+    EXPECT_EQ(std::get<PlayerEntered>(heard[0]).player.actor, 1);
+    EXPECT_EQ(std::get<PlayerEntered>(heard[1]).player.properties, (Properties{{"ready", true}}));
+    EXPECT_EQ(std::get<PlayerEntered>(heard[2]).player.nickName, "Late");
+    EXPECT_EQ(std::get<Entered>(heard[3]).actor, 3);
+    EXPECT_FALSE(std::get<Entered>(heard[3]).wasCreated);
+    for (const PeerId peer : peers) EXPECT_EQ(HeardOf<PlayerEntered>(peer).at(0).player.actor, 3);
+}
+
+TEST_F(RoomRules, OfTwoWritesThatExpectTheSameValueTheFirstWinsAndTheSecondIsNotAnswered) {
+    const std::vector<PeerId> peers = Gather(3);
+    Say(peers[1], RoomProperties{{{"turn", 2}}, {{"turn", 1}}});  // Absent yet.
+    Say(peers[1], RoomProperties{{{"turn", 1}}});
+    for (const PeerId peer : peers) EXPECT_EQ(HeardOf<RoomProperties>(peer).size(), 1);
+
+    Say(peers[2], RoomProperties{{{"turn", 2}, {"by", 3}}, {{"turn", 1}}});
+    Say(peers[0], RoomProperties{{{"turn", 2}, {"by", 1}}, {{"turn", 1}}});
+    for (const PeerId peer : peers) {
+        const std::vector<RoomProperties> writes = HeardOf<RoomProperties>(peer);
+        ASSERT_EQ(writes.size(), 1);
+        EXPECT_EQ(writes[0].changes, (Properties{{"turn", 2}, {"by", 3}}));
+    }
+    const PeerId late = Connect();
+    Enter(late, {Entry::Join, "", "yard"});
+    Say(late, RoomProperties{{{"seen", true}}, {{"turn", 2}, {"by", 3}}});
+    EXPECT_EQ(HeardOf<RoomProperties>(late).size(), 1);
+}
+
+TEST_F(RoomRules, TheServerNamesTheSenderWhateverTheSenderClaims) {
+    const std::vector<PeerId> peers = Gather(3);
+    Say(peers[2], rooms::Event{.code = 4, .content = {0.5F, true}, .actor = 1});
+    Say(peers[2], PlayerProperties{{{"ready", true}}, 1});
+    EXPECT_THAT(Heard(peers[2]),
+                ElementsAre(VariantWith<PlayerProperties>(Field(&PlayerProperties::actor, 3))));
+    for (const PeerId peer : {peers[0], peers[1]}) {
+        const std::vector<ServerMessage> heard = Heard(peer);
+        ASSERT_EQ(heard.size(), 2);
+        EXPECT_EQ(std::get<rooms::Event>(heard[0]).actor, 3);
+        EXPECT_EQ(std::get<PlayerProperties>(heard[1]).actor, 3);
+    }
+
+    // What a newcomer learns shows whose properties were written.
+    const PeerId late = Connect();
+    Say(late, rooms::Enter{Entry::Join, "", "yard"});
+    const std::vector<PlayerEntered> players = HeardOf<PlayerEntered>(late);
+    ASSERT_EQ(players.size(), 4);
+    EXPECT_EQ(players[0].player.properties, Properties());
+    EXPECT_EQ(players[2].player.properties, (Properties{{"ready", true}}));
+    EXPECT_FALSE(IsDropped(peers[2]));
+}
+
+TEST_F(RoomRules, AClientThatBreaksTheProtocolIsDroppedAndNobodyElseNotices) {
+    const std::string tooBig(MaxPropertiesBytes, 'x');
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", "\xff\x01garbage"},
+        {"nothing", ""},
+        {"a second hello", wire::Encode(ClientMessage{Hello{Game}})},
+        {"entry from a room", wire::Encode(ClientMessage{rooms::Enter{Entry::Create, "", "park"}})},
+        {"an unknown entry", wire::Encode(ClientMessage{rooms::Enter{static_cast<Entry>(3), "", "park"}})},
+        {"a scene load from another than the master", wire::Encode(ClientMessage{LoadScene{"Game"}})},
+        {"too many player properties", wire::Encode(ClientMessage{PlayerProperties{{{"big", tooBig}}}})},
+        {"too many room properties", wire::Encode(ClientMessage{RoomProperties{{{"big", tooBig}}}})},
+    };
+    for (const auto& entry : cases) {
+        const std::vector<PeerId> peers = Gather(3, entry.what);
+        host.Deliver(service, peers[1], entry.bytes);
+        EXPECT_TRUE(IsDropped(peers[1])) << entry.what;
+        Say(peers[2], rooms::Event{.code = 1, .content = {}});
+        EXPECT_THAT(Heard(peers[0]), ElementsAre(VariantWith<PlayerLeft>(Field(&PlayerLeft::actor, 2)),
+                                                 VariantWith<rooms::Event>(Field(&rooms::Event::actor, 3))))
+            << entry.what;
+        EXPECT_FALSE(IsDropped(peers[0]) || IsDropped(peers[2])) << entry.what;
+    }
+
+    const struct {
+        const char* what;
+        ClientMessage message;
+    } outside[] = {
+        {"room properties", RoomProperties{{{"a", 1}}}},
+        {"player properties", PlayerProperties{{{"a", 1}}}},
+        {"access", SetAccess{}},
+        {"scene load", LoadScene{"Game"}},
+    };
+    for (const auto& entry : outside) {
+        const PeerId peer = Connect();
+        Say(peer, entry.message);
+        EXPECT_TRUE(IsDropped(peer)) << entry.what;
+    }
+    const PeerId early = nextPeer++;
+    host.Connect(service, early);
+    Say(early, AskTime{});
+    EXPECT_TRUE(IsDropped(early));
+    EXPECT_EQ(host.refused, 0);
+}
+
+TEST_F(RoomRules, WhenTheMasterLeavesTheEarliestOfTheOthersIsMaster) {
+    const std::vector<PeerId> peers = Gather(3);
+    Say(peers[0], LoadScene{"Game"});
+    EXPECT_EQ(HeardOf<LoadScene>(peers[1]).size(), 1);
+
+    Say(peers[0], Leave{});
+    for (const PeerId peer : peers) EXPECT_EQ(HeardOf<PlayerLeft>(peer).at(0).actor, 1);
+    Say(peers[1], LoadScene{"Game"});
+    EXPECT_EQ(HeardOf<LoadScene>(peers[2]).size(), 1);
+    EXPECT_FALSE(IsDropped(peers[1]));
+
+    host.Disconnect(service, peers[1], DisconnectCause::Timeout);
+    EXPECT_EQ(HeardOf<PlayerLeft>(peers[2]).at(0).actor, 2);
+    Say(peers[2], LoadScene{"Game"});
+    EXPECT_FALSE(IsDropped(peers[2]));
+
+    // The one who left may enter again, and the room goes with its last player.
+    EXPECT_EQ(Enter(peers[0], {Entry::Join, "", "yard"}), Outcome{"yard"});
+    Say(peers[2], Leave{});
+    Say(peers[0], Leave{});
+    EXPECT_EQ(service.RoomCount(), 0);
+    EXPECT_EQ(Enter(peers[0], {Entry::Join, "", "yard"}), Outcome{Failure::NoSuchRoom});
+}
+
+}  // namespace
+}  // namespace kestrun

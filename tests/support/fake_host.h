@@ -1,0 +1,67 @@
+#pragma once
+
+// Without Qt or sockets, so that the fuzz target can take it too.
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "protocol/realtime/host.h"
+
+namespace kestrun {
+
+/// A host without sockets that keeps what was sent. Like `EnetHost`, it tells of a dropped peer at once.
+class FakeHost : public Host {
+public:
+    struct Sent {
+        PeerId peer;
+        std::string bytes;
+        Delivery delivery;
+    };
+
+    void Poll(HostListener& /*listener*/) override {}
+
+    bool Send(PeerId peer, std::string_view bytes, Delivery delivery) override {
+        if (bytes.empty() || bytes.size() > MaxMessageBytes) {
+            ++refused;
+            return false;
+        }
+        if (!peers.contains(peer)) return false;
+        sent.push_back({peer, std::string(bytes), delivery});
+        return true;
+    }
+
+    void Drop(PeerId peer) override { doomed.push_back(peer); }
+
+    void Connect(HostListener& listener, PeerId peer) {
+        if (peers.insert(peer).second) listener.OnConnected(peer);
+    }
+
+    /// Nothing reaches the listener from a peer that is gone.
+    void Deliver(HostListener& listener, PeerId peer, std::string_view bytes) {
+        if (!peers.contains(peer)) return;
+        listener.OnMessage(peer, bytes);
+        for (const PeerId gone : std::exchange(doomed, {}))
+            Disconnect(listener, gone, DisconnectCause::BrokeRules);
+    }
+
+    void Disconnect(HostListener& listener, PeerId peer, DisconnectCause cause) {
+        if (peers.erase(peer)) {
+            dropped.push_back(peer);
+            listener.OnDisconnected(peer, cause);
+        }
+    }
+
+    std::set<PeerId> peers;
+    std::vector<Sent> sent;
+    /// Those that the listener has had closed, or whose connection ended.
+    std::vector<PeerId> dropped;
+    /// Messages that a real host would not have sent: empty or too long for a datagram.
+    int refused = 0;
+
+private:
+    std::vector<PeerId> doomed;
+};
+
+}  // namespace kestrun
