@@ -18,11 +18,6 @@ void MatchFlows::Remove(MatchFlow& flow) {
     std::erase(Flows(), &flow);
 }
 
-bool MatchFlows::OtherIsRunning(const MatchFlow& self) {
-    return std::ranges::any_of(Flows(),
-                               [&](const MatchFlow* flow) { return flow != &self && flow->IsFlowRunning(); });
-}
-
 bool MatchFlows::OtherIsEntering(const MatchFlow& self) {
     return std::ranges::any_of(
         Flows(), [&](const MatchFlow* flow) { return flow != &self && flow->IsEnteringGame(); });

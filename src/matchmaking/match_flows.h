@@ -22,7 +22,6 @@ public:
     static void Add(MatchFlow& flow);
     static void Remove(MatchFlow& flow);
 
-    static bool OtherIsRunning(const MatchFlow& self);
     /// Whether one other than `self` is already taking its players into a battle.
     static bool OtherIsEntering(const MatchFlow& self);
     /// Cancels every other flow that runs; none of them may be entering.

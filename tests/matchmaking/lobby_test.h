@@ -12,7 +12,7 @@
 namespace kestrun {
 
 /// Another player's client, which sees what the room asks of it.
-class Peer : public RoomClient {
+class MatchPeer : public RoomClient {
 public:
     using RoomClient::RoomClient;
 
@@ -77,7 +77,7 @@ protected:
         return texts;
     }
 
-    Peer other{*realtime, RealtimeService::Rooms};
+    MatchPeer other{*realtime, RealtimeService::Rooms};
     PvpMatchmakingManager* quick = nullptr;
     FriendBattleManager* friends = nullptr;
 };

@@ -186,7 +186,7 @@ TEST_F(QuickMatch, ABotLeavesTheRoomAndAnyRoomJoinedLate) {
     ASSERT_TRUE(RunUntil([] { return Rooms().CurrentState() == RoomClient::State::OnMasterServer; }, 2));
     Rooms().JoinRandomOrCreateRoom(QuickFilter, QuickRoom);
     ASSERT_TRUE(RunUntil([] { return !Rooms().IsConnected(); }, 2));
-    EXPECT_EQ(LogCapture::TakeLines("Leaving quick room joined after the search ended"), 1);
+    EXPECT_EQ(LogCapture::TakeLines("Leaving quick room joined after the bot was taken"), 1);
     EXPECT_TRUE(RunUntil([this] { return InGame(); }, 10));
 }
 

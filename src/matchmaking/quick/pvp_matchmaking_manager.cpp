@@ -267,11 +267,10 @@ void PvpMatchmakingManager::OnJoinedRoom() {
     const Room* room = Rooms().CurrentRoom();
     QuickLog(
         QString("Joined room %1. Players=%2").arg(PhotonDebugLog::RoomName(), PhotonDebugLog::Players()));
-    // An answer that comes after a bot was taken or the search was given up leaves us in a room that
-    // strangers would join and wait in.
-    const bool isLeftOver = isBotMatch || (!isMatching && !MatchFlows::OtherIsRunning(*this));
-    if (room && IsQuickRoom(*room) && isLeftOver) {
-        QuickLog("Leaving quick room joined after the search ended");
+    // An answer that comes after the bot was taken leaves us in a room that a stranger would join and
+    // wait in, while we battle the bot.
+    if (room && IsQuickRoom(*room) && isMatching && isBotMatch) {
+        QuickLog("Leaving quick room joined after the bot was taken");
         Rooms().LeaveRoom();
         return;
     }
