@@ -38,10 +38,15 @@ bool DesktopGame::WaitForLine(const QString& text, int times, int timeoutSeconds
 
 void DesktopGame::Tap(QPointF canvasPoint) const {
     const QPoint screen = (canvasPoint * CanvasScale).toPoint();
-    ChildProcess({"xdotool", "mousemove", "--sync", QString::number(screen.x()), QString::number(screen.y()),
-                  "click", "1"},
-                 "/dev/null", {"DISPLAY=" + displayName})
-        .Succeeds();
+    Control({"mousemove", "--sync", QString::number(screen.x()), QString::number(screen.y()), "click", "1"});
+}
+
+void DesktopGame::Type(const QString& text) const {
+    Control({"type", "--delay", "50", text});
+}
+
+void DesktopGame::Control(const QStringList& arguments) const {
+    ChildProcess(QStringList{"xdotool"} + arguments, "/dev/null", {"DISPLAY=" + displayName}).Succeeds();
 }
 
 }  // namespace kestrun

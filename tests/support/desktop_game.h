@@ -22,12 +22,16 @@ public:
     bool WaitForLine(const QString& text, int times = 1, int timeoutSeconds = 60) const;
     /// A click on a point of the 1080 x 1920 canvas.
     void Tap(QPointF canvasPoint) const;
+    /// Keys, as typed on a keyboard.
+    void Type(const QString& text) const;
     void Signal(int signal) const { game->Signal(signal); }
     bool Succeeds() { return game->Succeeds(); }
 
     QTemporaryDir folder;
 
 private:
+    void Control(const QStringList& arguments) const;
+
     std::optional<ChildProcess> display;
     QString displayName;
     std::optional<ChildProcess> game;
