@@ -18,7 +18,14 @@ using PeerId = std::uint32_t;
 /// Reliable messages arrive once and in order. Unreliable ones may be lost, and wait for no other.
 enum class Delivery { Reliable, Unreliable };
 
-enum class DisconnectCause : std::uint32_t { Timeout, ClosedByClient, ClosedByServer, ServerFull, BrokeRules, NoAddress };
+enum class DisconnectCause : std::uint32_t {
+    Timeout,
+    ClosedByClient,
+    ClosedByServer,
+    ServerFull,
+    BrokeRules,
+    NoAddress
+};
 
 class HostListener {
 public:
@@ -45,7 +52,8 @@ public:
 /// Milliseconds on a clock that never steps, wrapping round.
 inline std::uint32_t SteadyMilliseconds() {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace kestrun

@@ -83,7 +83,8 @@ bool Read(std::string_view& bytes, T& value) {
         for (const auto& entry : entries) value.Set(entry.first, entry.second);
     } else {
         bool isGood = true;
-        boost::mp11::mp_for_each<Fields<T>>([&](auto field) { isGood = isGood && Read(bytes, value.*field.pointer); });
+        boost::mp11::mp_for_each<Fields<T>>(
+            [&](auto field) { isGood = isGood && Read(bytes, value.*field.pointer); });
         return isGood;
     }
     return true;
