@@ -258,6 +258,7 @@ TEST_F(Rooms, AClientThatBreaksTheProtocolIsDroppedAndNobodyElseNotices) {
         Say(peer, entry.message);
         EXPECT_TRUE(IsDropped(peer)) << entry.what;
     }
+    EXPECT_NO_THROW(service.OnMessage(999, "unannounced"));
     const PeerId early = nextPeer++;
     host.Connect(service, early);
     Say(early, AskTime{});

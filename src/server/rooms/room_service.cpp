@@ -3,15 +3,22 @@
 namespace kestrun {
 
 void RoomService::OnMessage(PeerId peer, std::string_view bytes) {
-    Client& client = clients.at(peer);
+    // A host tells of a connection before its messages; one that did not would only lose it.
+    const auto found = clients.find(peer);
+    if (found == clients.end()) return host.Drop(peer);
+    Client& client = found->second;
     auto message = wire::Decode<rooms::ClientMessage>(bytes);
-    const bool isInTurn = message && std::holds_alternative<rooms::Hello>(*message) != client.audience.has_value();
-    if (!isInTurn || !std::visit([&](auto& request) { return Handle(client, request); }, *message)) host.Drop(peer);
+    const bool isInTurn =
+        message && std::holds_alternative<rooms::Hello>(*message) != client.audience.has_value();
+    if (!isInTurn || !std::visit([&](auto& request) { return Handle(client, request); }, *message))
+        host.Drop(peer);
 }
 
 void RoomService::OnDisconnected(PeerId peer, DisconnectCause /*cause*/) {
-    RemoveFromRoom(clients.at(peer));
-    clients.erase(peer);
+    const auto found = clients.find(peer);
+    if (found == clients.end()) return;
+    RemoveFromRoom(found->second);
+    clients.erase(found);
 }
 
 bool RoomService::Handle(Client& client, rooms::Hello& hello) {
@@ -26,7 +33,8 @@ bool RoomService::Handle(Client& client, rooms::AskTime& ask) {
 }
 
 bool RoomService::Handle(Client& client, rooms::Enter& enter) {
-    if (client.room || enter.how > rooms::Entry::Join || enter.nickName.size() > rooms::MaxNameBytes) return false;
+    if (client.room || enter.how > rooms::Entry::Join || enter.nickName.size() > rooms::MaxNameBytes)
+        return false;
     client.player = {0, enter.nickName, {}};
     if (const auto failure = TryEnter(client, enter)) Tell(client, rooms::EntryFailed{enter.how, *failure});
     return true;
@@ -48,13 +56,14 @@ std::optional<rooms::Failure> RoomService::TryEnter(Client& client, const rooms:
 
     const rooms::RoomOptions& options = enter.options;
     const std::string name = enter.how == Entry::Create ? enter.roomName : "r" + std::to_string(nameSource());
-    if (options.maxPlayers < 1 || options.maxPlayers > rooms::MaxPlayersPerRoom || !rooms::Fits(options.properties) ||
-        name.empty() || name.size() > rooms::MaxNameBytes) {
+    if (options.maxPlayers < 1 || options.maxPlayers > rooms::MaxPlayersPerRoom ||
+        !rooms::Fits(options.properties) || name.empty() || name.size() > rooms::MaxNameBytes) {
         return Failure::BadOptions;
     }
     Room* room = enter.how == Entry::JoinRandomOrCreate ? FindRandomRoom(audience, enter) : nullptr;
     if (!room) {
-        const auto [created, isNew] = roomsByName.try_emplace({audience, name}, Room{name, options, ++lastSerial});
+        const auto [created, isNew] =
+            roomsByName.try_emplace({audience, name}, Room{name, options, ++lastSerial});
         if (!isNew) return Failure::NameTaken;
         room = &created->second;
     }
@@ -64,7 +73,8 @@ std::optional<rooms::Failure> RoomService::TryEnter(Client& client, const rooms:
 
 RoomService::Room* RoomService::FindRandomRoom(const rooms::Audience& audience, const rooms::Enter& enter) {
     Room* oldest = nullptr;
-    for (auto at = roomsByName.lower_bound({audience, ""}); at != roomsByName.end() && at->first.first == audience; ++at) {
+    for (auto at = roomsByName.lower_bound({audience, ""});
+         at != roomsByName.end() && at->first.first == audience; ++at) {
         Room& room = at->second;
         const rooms::RoomOptions& options = room.options;
         if (options.isOpen && options.isVisible && options.maxPlayers == enter.options.maxPlayers &&

@@ -61,7 +61,8 @@ private:
     void Admit(Client& client, Room& room);
     void RemoveFromRoom(Client& client);
 
-    void Tell(const Client& client, const rooms::ServerMessage& message, Delivery delivery = Delivery::Reliable);
+    void Tell(const Client& client, const rooms::ServerMessage& message,
+              Delivery delivery = Delivery::Reliable);
     void TellRoom(const Room& room, const rooms::ServerMessage& message, const Client* except = nullptr,
                   Delivery delivery = Delivery::Reliable);
 
