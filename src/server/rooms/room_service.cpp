@@ -130,9 +130,11 @@ bool RoomService::Handle(Client& client, rooms::RoomProperties& write) {
 }
 
 bool RoomService::Handle(Client& client, rooms::PlayerProperties& write) {
+    if (!client.room || !rooms::Fits(write.changes)) return false;
     Properties merged = client.player.properties;
     merged.Merge(write.changes);
-    if (!client.room || !rooms::Fits(merged)) return false;
+    // The client checks only what it writes, as it does for the room: a full table fails the write alone.
+    if (!rooms::Fits(merged)) return true;
     client.player.properties = std::move(merged);
     write.actor = client.player.actor;
     TellRoom(*client.room, write);
