@@ -73,7 +73,7 @@ TEST(LossyRelay, DropsAboutTheShareAskedForAndDelaysAndReordersTheRest) {
         return order.size() + relay.Dropped() == Count;
     };
     ASSERT_TRUE(WaitFor(allCame, 5));
-    EXPECT_NEAR(relay.Dropped(), Count / 10, Count / 50);
+    EXPECT_NEAR(relay.Dropped(), Count * 0.1, Count * 0.02);
     EXPECT_GT(std::ranges::min(delays), 115ms);
     EXPECT_LT(std::ranges::max(delays), 400ms);
     EXPECT_FALSE(std::ranges::is_sorted(order));
