@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/net/qt_http_client.h"
 #include "server/server.h"
+#include "services/realtime/enet_network.h"
 #include "services/server_address.h"
 
 namespace kestrun {
@@ -85,6 +86,7 @@ int Run(int argc, char** argv) {
     app.Provide<HttpClient>(std::make_shared<QtHttpClient>());
     app.Provide<Microphone>(std::make_shared<CubebMicrophone>());
     ServerAddress::Url() = ServerUrl(options);
+    app.Provide<RealtimeNetwork>(std::make_shared<EnetNetwork>(ServerAddress::Url()));
     StartGame(app);
 
     const FrameLoop loop(app);

@@ -2,6 +2,8 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "core/realtime/photon_pun_idle_disconnect.h"
+#include "core/realtime/photon_runtime_config_loader.h"
 #include "core/runtime/game_frame_rate_manager.h"
 #include "core/runtime/single_event_system_guard.h"
 #include "core/scores/player_stats_tracker.h"
@@ -25,6 +27,8 @@ void StartGame(Application& app) {
     RegisterScenes(app);
 
     GameFrameRateManager::EnsureInstance();
+    PhotonRuntimeConfigLoader::Bootstrap();
+    PhotonPunIdleDisconnect::Bootstrap();
 
     app.LoadFirstScene("Sanh");
 

@@ -1,8 +1,11 @@
 #include "battle/game_battle_manager.h"
 
 #include "core/player/match_player_data.h"
+#include "core/realtime/photon_debug_log.h"
+#include "core/realtime/photon_pun_idle_disconnect.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "core/scores/player_stats_tracker.h"
+#include "engine/text.h"
 
 namespace kestrun {
 namespace {
@@ -33,8 +36,18 @@ void GameBattleManager::Awake() {
     ResolveEffect(hitShake, autoCreateHitShake, Object());
 }
 
+void GameBattleManager::OnEnable() {
+    // The first frame reads what the room already holds and only then listens, so that no notice comes
+    // before the battle is set up.
+    if (hasBegun) ListenToRoom();
+}
+
 void GameBattleManager::Start() {
-    activeBattleDurationSeconds = std::max(1.0f, newVersionBattleDurationSeconds);
+    SettingsStore& settings = App().settings;
+    isBotMatch = settings.GetInt(MatchPlayerData::MatchOpponentIsBotKey) == 1 || !room.Current();
+    clock.isRoomBattle = !isBotMatch;
+    clock.activeBattleDurationSeconds = GetBattleDurationForCurrentMatch();
+    room.CloseCurrentRoomForGameplay();
     SetupSlots();
     SetRightFill(0.5f);
     ResetIncomingEffects();
@@ -45,18 +58,77 @@ void GameBattleManager::Start() {
         ListenWhileEnabled(resultUI->BackToLobbyButton(), &Button::Clicked,
                            &GameBattleManager::ReturnToLobby);
     }
+    hasBegun = true;
+    ListenToRoom();
+
+    if (!isBotMatch) return SetupPhotonStartTime();
     SetupBotBrain();
-    localStartTime = App().time.real + countdownSeconds;
+    clock.hasStartTime = true;
+    clock.localStartTime = App().time.real + countdownSeconds;
 }
 
 void GameBattleManager::Update() {
-    if (battleEnded) return;
+    if (battleEnded || battleResultRequested) return;
+    // Not once it runs, since a corrected server clock may step back a little.
     if (!battleStarted) UpdateCountdown();
     if (battleStarted) UpdateBattle();
 }
 
 void GameBattleManager::OnDisable() {
+    StopBattleResultTimeout();
     if (hitShake) hitShake->ResetShake();
+}
+
+void GameBattleManager::ListenToRoom() {
+    GameRooms* client = &Rooms();
+    ListenWhileEnabled(client, &RoomClient::RoomPropertiesChanged,
+                       &GameBattleManager::OnRoomPropertiesChanged);
+    ListenWhileEnabled(client, &RoomClient::PlayerPropertiesChanged,
+                       &GameBattleManager::OnPlayerPropertiesChanged);
+    ListenWhileEnabled(client, &RoomClient::MasterClientSwitched, &GameBattleManager::OnMasterClientSwitched);
+    ListenWhileEnabled(client, &RoomClient::PlayerLeftRoom, &GameBattleManager::OnPlayerLeftRoom);
+    ListenWhileEnabled(client, &RoomClient::LeftRoom, &GameBattleManager::OnLeftRoom);
+    ListenWhileEnabled(client, &RoomClient::EventReceived, &GameBattleManager::OnEvent);
+}
+
+void GameBattleManager::OnRoomPropertiesChanged(const Properties& changes) {
+    if (isBotMatch) return;
+    if (const auto start = BattleRoom::FindStartTime(changes)) {
+        clock.startServerTime = *start;
+        clock.hasStartTime = true;
+    }
+    if (const auto winner = BattleRoom::TryGetActorNumber(changes)) ApplyPhotonBattleResult(*winner);
+}
+
+void GameBattleManager::OnPlayerPropertiesChanged(int /*actorNumber*/, const Properties& changes) {
+    if (isBotMatch || !changes.Find(MatchPlayerData::BattleRulesVersionProperty)) return;
+    clock.activeBattleDurationSeconds = GetBattleDurationForCurrentMatch();
+    UpdateBattleTimerText();
+}
+
+void GameBattleManager::OnMasterClientSwitched() {
+    // The master left before it wrote the start, which is now ours to write.
+    if (!isBotMatch && !clock.hasStartTime && room.IsMasterClient()) SetupPhotonStartTime();
+}
+
+void GameBattleManager::OnPlayerLeftRoom(int actorNumber) {
+    if (battleEnded || battleResultRequested || isReturningToLobby || isBotMatch) return;
+    if (TryApplyExistingPhotonBattleResult() || !battleStarted) return;
+    const bool didWin = bar.DetermineDidWinByCurrentBar();
+    PhotonDebugLog::Log("Opponent left during battle. Freezing result by current bar. LocalWin=" +
+                        TrueOrFalse(didWin));
+    // The one who left is no longer among the players, so a local loss names them here.
+    RequestEndBattle(didWin, actorNumber);
+}
+
+void GameBattleManager::OnLeftRoom() {
+    // Without a start time this battle could never begin.
+    if (isReturningToLobby || (!isBotMatch && !clock.hasStartTime && !battleEnded)) LoadLobby();
+}
+
+float GameBattleManager::GetBattleDurationForCurrentMatch() const {
+    if (isBotMatch) return std::max(1.0f, newVersionBattleDurationSeconds);
+    return room.GetBattleDurationForCurrentMatch(battleDurationSeconds, newVersionBattleDurationSeconds);
 }
 
 void GameBattleManager::SetupSlots() {
@@ -82,10 +154,24 @@ void GameBattleManager::SetupBotBrain() {
     botModel.emplace(bot, strength, App().time.real, App().random);
 }
 
+void GameBattleManager::SetupPhotonStartTime() {
+    if (const auto start = room.StoredStartTime()) {
+        clock.startServerTime = *start;
+        clock.hasStartTime = true;
+        room.EnsurePhotonBattleResultProperty();
+    } else if (room.IsMasterClient()) {
+        clock.startServerTime = room.PublishStartTime(countdownSeconds);
+        clock.hasStartTime = true;
+    }
+}
+
+BattleClock::Now GameBattleManager::Now() const {
+    return {App().time.real, room.ServerTime()};
+}
+
 void GameBattleManager::UpdateCountdown() {
-    // Narrowed, so that a whole number of seconds is not rounded up for the sum's last bit.
-    const auto secondsLeft = static_cast<float>(localStartTime - App().time.real);
-    if (secondsLeft <= 0) {
+    const float secondsLeft = clock.SecondsToStart(Now(), countdownSeconds);
+    if (clock.hasStartTime && secondsLeft <= 0) {
         StartBattle();
         return;
     }
@@ -103,7 +189,7 @@ void GameBattleManager::StartBattle() {
 }
 
 float GameBattleManager::GetBattleTimeRemaining() const {
-    return static_cast<float>(activeBattleDurationSeconds + (localStartTime - App().time.real));
+    return clock.GetBattleTimeRemaining(Now(), battleDurationSeconds);
 }
 
 void GameBattleManager::UpdateBattleTimerText() {
@@ -119,7 +205,15 @@ void GameBattleManager::UpdateBattle() {
         local.isBarking = barkMicDetector->IsBarking() || barkMicDetector->HasAnyVoiceInput();
     }
     ShowBark(leftPlayerSlot, local);
-    TakeOpponentBark(botModel->UpdateBotOpponent(App().time.real));
+    if (isBotMatch) {
+        TakeOpponentBark(botModel->UpdateBotOpponent(App().time.real));
+    } else {
+        room.SendBarkData(local, App().time.real, sendBarkInterval);
+        if (App().time.real - opponentLastBarkTime > remoteBarkTimeout) {
+            opponentBarkPower = 0;
+            ShowBark(rightPlayerSlot, {});
+        }
+    }
 
     bar.Push(tug, local.power, opponentBarkPower, App().time.scaledDelta);
     SetRightFill(bar.rightFillAmount);
@@ -128,8 +222,11 @@ void GameBattleManager::UpdateBattle() {
 }
 
 void GameBattleManager::OnEvent(std::uint8_t code, std::span<const Value> content) {
-    if (battleEnded || code != BarkEventCode) return;
-    if (const auto bark = BarkMessage::Decode(content)) TakeOpponentBark(*bark);
+    if (battleEnded || battleResultRequested || code != BarkEventCode) return;
+    if (const auto bark = BarkMessage::Decode(content)) {
+        opponentLastBarkTime = App().time.real;
+        TakeOpponentBark(*bark);
+    }
 }
 
 void GameBattleManager::TakeOpponentBark(BarkMessage bark) {
@@ -162,36 +259,101 @@ void GameBattleManager::UpdateSlotScaleByBattleBar() {
 }
 
 void GameBattleManager::TryEndBattle() {
-    if (const auto didWin = bar.ResultByThreshold(tug)) EndBattle(*didWin);
+    if (const auto didWin = bar.ResultByThreshold(tug)) RequestEndBattle(*didWin, NoWinnerActor);
 }
 
 void GameBattleManager::TryEndBattleByTime() {
-    if (GetBattleTimeRemaining() <= 0) EndBattle(bar.DetermineDidWinByCurrentBar());
+    if (GetBattleTimeRemaining() <= 0) RequestEndBattle(bar.DetermineDidWinByCurrentBar(), NoWinnerActor);
+}
+
+void GameBattleManager::RequestEndBattle(bool didWin, int opponentActorNumberOverride) {
+    if (battleEnded || battleResultRequested) return;
+    if (isBotMatch || !room.Current()) return EndBattle(didWin);
+    if (TryApplyExistingPhotonBattleResult()) return;
+    const int winner = room.GetWinnerActorNumber(didWin, opponentActorNumberOverride);
+    if (winner == NoWinnerActor) return EndBattle(didWin);
+
+    battleResultRequested = true;
+    battleStarted = false;
+    if (barkMicDetector) barkMicDetector->SetListening(false);
+    for (GamePlayerSlotUI* slot : {leftPlayerSlot.data(), rightPlayerSlot.data()}) {
+        if (slot) slot->SetBarking(false);
+    }
+    ResetIncomingEffects();
+
+    const bool sent = room.RequestWinner(winner);
+    PhotonDebugLog::Log(
+        QString("Battle result requested. WinnerActor=%1 Sent=%2").arg(winner).arg(TrueOrFalse(sent)));
+    // An accepted write comes back to us too, and ends the battle there.
+    if (sent) {
+        StartBattleResultTimeout(didWin);
+    } else {
+        EndBattle(didWin);
+    }
+}
+
+void GameBattleManager::ApplyPhotonBattleResult(int winnerActorNumber) {
+    if (battleEnded) return;
+    const bool didWin = room.IsLocalActor(winnerActorNumber);
+    PhotonDebugLog::Log(QString("Battle result applied. WinnerActor=%1 LocalWin=%2")
+                            .arg(winnerActorNumber)
+                            .arg(TrueOrFalse(didWin)));
+    EndBattle(didWin);
+}
+
+bool GameBattleManager::TryApplyExistingPhotonBattleResult() {
+    const std::optional<int> winner = room.StoredWinner();
+    if (winner) ApplyPhotonBattleResult(*winner);
+    return winner.has_value();
+}
+
+void GameBattleManager::StartBattleResultTimeout(bool fallbackDidWin) {
+    StopBattleResultTimeout();
+    battleResultTimeoutRoutine = StartRoutine(BattleResultRequestTimeout(fallbackDidWin));
+}
+
+Routine GameBattleManager::BattleResultRequestTimeout(bool fallbackDidWin) {
+    const float wait = std::max(battleResultRequestTimeout, 0.25f);
+    co_await RealSeconds(wait);
+    if (battleEnded || !battleResultRequested || TryApplyExistingPhotonBattleResult()) co_return;
+    PhotonDebugLog::Log("Battle result request timed out. Applying local fallback result.");
+    EndBattle(fallbackDidWin);
 }
 
 void GameBattleManager::EndBattle(bool didWin) {
     battleStarted = false;
     battleEnded = true;
+    battleResultRequested = false;
+    StopBattleResultTimeout();
     opponentBarkPower = 0;
     if (barkMicDetector) barkMicDetector->SetListening(false);
     ShowBark(leftPlayerSlot, {});
     ShowBark(rightPlayerSlot, {});
     ResetIncomingEffects();
+    room.CloseCurrentRoomForGameplay();
+    // A published winner can end a battle that has not begun here.
+    SetActive(countdownText, false);
     SetBattleTimerVisible(false);
     SetRightFill(didWin ? 1 : 0);
-    PlayerStatsTracker::RegisterPvpMatchPlayed();
-    const GameResultData result = SettlePoints(didWin);
-    LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(result.LocalPointChange);
-    LeaderboardApiClient::SubmitBotScore(App().settings.GetString(MatchPlayerData::MatchOpponentBotUidKey),
-                                         result.OpponentScoreAfter);
+
+    const bool isFriendMatch = room.IsFriendMatch();
+    if (isFriendMatch) {
+        PlayerStatsTracker::RegisterFriendMatchPlayed();
+    } else {
+        PlayerStatsTracker::RegisterPvpMatchPlayed();
+    }
+    const GameResultData result = SettlePoints(didWin, isFriendMatch);
+    if (!isFriendMatch) SubmitPoints(didWin, result);
     StartRoutine(PlayEndBattleSequence(didWin, result));
 }
 
-GameResultData GameBattleManager::SettlePoints(bool didWin) {
+GameResultData GameBattleManager::SettlePoints(bool didWin, bool isFriendMatch) {
     SettingsStore& settings = App().settings;
     const int localScore = MatchPlayerData::PlayerScore();
     const int opponentScore = settings.GetInt(MatchPlayerData::MatchOpponentScoreKey);
-    const PointChanges changes = DrawPointChanges(scoring, didWin, localScore, opponentScore, App().random);
+    const PointChanges changes =
+        isFriendMatch ? PointChanges{}
+                      : DrawPointChanges(scoring, didWin, localScore, opponentScore, App().random);
     const float localPercent = bar.GetResultLocalPowerPercent(didWin);
     const GameResultData result{.DidWin = didWin,
                                 .LocalName = MatchPlayerData::PlayerName(),
@@ -209,6 +371,33 @@ GameResultData GameBattleManager::SettlePoints(bool didWin) {
     return result;
 }
 
+bool GameBattleManager::CanUseWinnerAuthoritativeScoring() const {
+    const SettingsStore& settings = App().settings;
+    return !isBotMatch && !room.IsFriendMatch() &&
+           !IsBlank(settings.GetString(MatchPlayerData::MatchOpponentUidKey)) &&
+           settings.GetInt(MatchPlayerData::MatchOpponentBattleRulesVersionKey) >=
+               MatchPlayerData::WinnerAuthoritativeScoringRulesVersion;
+}
+
+void GameBattleManager::SubmitPoints(bool didWin, const GameResultData& result) {
+    const SettingsStore& settings = App().settings;
+    if (isBotMatch) {
+        LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(result.LocalPointChange);
+        LeaderboardApiClient::SubmitBotScore(settings.GetString(MatchPlayerData::MatchOpponentBotUidKey),
+                                             result.OpponentScoreAfter);
+    } else if (!CanUseWinnerAuthoritativeScoring()) {
+        LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(result.LocalPointChange);
+    } else if (didWin) {
+        // Both changes in one request, so that points move once.
+        LeaderboardApiClient::SubmitMatchResult(
+            result.LocalPointChange, settings.GetString(MatchPlayerData::MatchOpponentUidKey),
+            result.OpponentPointChange, result.OpponentScoreAfter, StoredOpponentName(),
+            settings.GetString(MatchPlayerData::MatchOpponentAvatarIdKey, MatchPlayerData::DefaultAvatarId));
+    } else {
+        PhotonDebugLog::Log("Rank submit skipped on loser client. Winner will submit both score deltas.");
+    }
+}
+
 Routine GameBattleManager::PlayEndBattleSequence(bool didWin, GameResultData resultData) {
     const QPointer<GamePlayerSlotUI> winner = didWin ? leftPlayerSlot : rightPlayerSlot;
     const QPointer<GamePlayerSlotUI> loser = didWin ? rightPlayerSlot : leftPlayerSlot;
@@ -218,6 +407,15 @@ Routine GameBattleManager::PlayEndBattleSequence(bool didWin, GameResultData res
 }
 
 void GameBattleManager::ReturnToLobby() {
+    if (!room.Current()) return LoadLobby();
+    isReturningToLobby = true;
+    room.CloseCurrentRoomForGameplay();
+    // The lobby follows once the room says that we have left.
+    Rooms().LeaveRoom();
+}
+
+void GameBattleManager::LoadLobby() {
+    PhotonPunIdleDisconnect::RequestDisconnectOnNextLobby(lobbySceneName);
     App().scenes.Load(lobbySceneName);
 }
 

@@ -1,25 +1,32 @@
 #pragma once
 
+#include "battle/battle_room.h"
 #include "battle/detector/bark_mic_detector.h"
 #include "battle/effects/gameplay_hit_shake.h"
 #include "battle/effects/incoming_bark_impact_ui.h"
 #include "battle/end_animation.h"
 #include "battle/game_result_ui.h"
+#include "battle/rules/battle_clock.h"
 #include "battle/rules/bot_model.h"
 #include "battle/rules/scoring.h"
 #include "battle/rules/tug_of_war.h"
 #include "core/player/avatar_database.h"
+#include "services/rooms/game_rooms.h"
 
 namespace kestrun {
 
-/// Runs one battle, from the countdown to the way back to the lobby. The rules are in rules/; this class
-/// feeds them and shows what comes out. The local player is on the left.
+/// Runs one battle, from the countdown to the way back to the lobby, against a bot or the other player of
+/// the room. The rules are in rules/ and the room's part in BattleRoom; this class feeds them and shows
+/// what comes out. The local player is on the left.
 class GameBattleManager : public Behaviour {
     Q_OBJECT
     QML_ELEMENT
 
 public:
-    static constexpr std::uint8_t BarkEventCode = 31;
+    static constexpr std::uint8_t BarkEventCode = BattleRoom::BarkEventCode;
+    static constexpr auto StartServerTimeProperty = BattleRoom::StartServerTimeProperty;
+    static constexpr auto BattleWinnerActorProperty = BattleRoom::BattleWinnerActorProperty;
+    static constexpr int NoWinnerActor = BattleRoom::NoWinnerActor;
 
     REFERENCE(GamePlayerSlotUI, leftPlayerSlot)
     REFERENCE(GamePlayerSlotUI, rightPlayerSlot)
@@ -50,11 +57,12 @@ public:
     FIELD(kestrun::EndAnimationRules, ending)
 
     // Battles in a room
+    /// How long to wait for the published winner before the local result counts; at least 0.25.
     FIELD(float, battleResultRequestTimeout, 2)
     FIELD(float, sendBarkInterval, 0.06f)
     FIELD(float, remoteBarkTimeout, 0.35f)
 
-    // Announcements
+    // Announcements, which are not made yet
     FIELD(bool, announceWinsToLobby, true)
     FIELD(bool, announcePvpWins, true)
     FIELD(bool, announceFriendWins, true)
@@ -73,15 +81,26 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;
 
 private:
+    void ListenToRoom();
+    void OnRoomPropertiesChanged(const Properties& changes);
+    void OnPlayerPropertiesChanged(int actorNumber, const Properties& changes);
+    void OnMasterClientSwitched();
+    void OnPlayerLeftRoom(int actorNumber);
+    void OnLeftRoom();
+
+    float GetBattleDurationForCurrentMatch() const;
     void SetupSlots();
     void SetAvatarImage(Picture* image, const QString& avatarId);
     void SetupBotBrain();
+    void SetupPhotonStartTime();
 
+    BattleClock::Now Now() const;
     void UpdateCountdown();
     void StartBattle();
     float GetBattleTimeRemaining() const;
@@ -97,17 +116,34 @@ private:
     void TryEndBattle();
     void TryEndBattleByTime();
 
-    void EndBattle(bool didWin);
-    GameResultData SettlePoints(bool didWin);
-    Routine PlayEndBattleSequence(bool didWin, GameResultData resultData);
+    // Each client sees its own end; the room settles one winner.
+    void RequestEndBattle(bool didWin, int opponentActorNumberOverride);
+    void ApplyPhotonBattleResult(int winnerActorNumber);
+    bool TryApplyExistingPhotonBattleResult();
+    void StartBattleResultTimeout(bool fallbackDidWin);
+    void StopBattleResultTimeout() { battleResultTimeoutRoutine.Stop(); }
+    Routine BattleResultRequestTimeout(bool fallbackDidWin);
 
+    void EndBattle(bool didWin);
+    GameResultData SettlePoints(bool didWin, bool isFriendMatch);
+    bool CanUseWinnerAuthoritativeScoring() const;
+    void SubmitPoints(bool didWin, const GameResultData& result);
+    Routine PlayEndBattleSequence(bool didWin, GameResultData resultData);
+    void LoadLobby();
+
+    BattleRoom room{Rooms()};
+    BattleClock clock;
     TugOfWar bar;
     std::optional<BotModel> botModel;
-    double localStartTime = 0;
     float opponentBarkPower = 0;
-    float activeBattleDurationSeconds = 0;
+    double opponentLastBarkTime = 0;
+    RoutineHandle battleResultTimeoutRoutine;
+    bool isBotMatch = false;
+    bool hasBegun = false;
     bool battleStarted = false;
     bool battleEnded = false;
+    bool battleResultRequested = false;
+    bool isReturningToLobby = false;
 };
 
 }  // namespace kestrun

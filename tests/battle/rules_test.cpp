@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "battle/rules/battle_clock.h"
 #include "battle/rules/bot_model.h"
 #include "battle/rules/scoring.h"
 #include "battle/rules/tug_of_war.h"
@@ -127,6 +128,31 @@ TEST(Bot, EveryRhythmPushesHarderWithStrength) {
         EXPECT_GT(mean[40], 2 * mean[5]);
         EXPECT_GT(mean[100], 2 * mean[40]);
     }
+}
+
+TEST(BattleClock, ServerTimeCountsRightAcrossItsWrap) {
+    const std::int32_t written = INT32_MAX - 1000;
+    const BattleClock clock{.isRoomBattle = true,
+                            .hasStartTime = true,
+                            .startServerTime = ServerTimeAfter(written, 5),
+                            .activeBattleDurationSeconds = 30};
+    EXPECT_EQ(clock.startServerTime, INT32_MIN + 3999);
+    EXPECT_FLOAT_EQ(clock.SecondsToStart({.server = written + 800}, 5), 4.2f);
+    EXPECT_FLOAT_EQ(clock.SecondsToStart({.server = INT32_MIN + 2999}, 5), 1);
+    EXPECT_FLOAT_EQ(clock.GetBattleTimeRemaining({.server = INT32_MIN + 5999}, 60), 28);
+    EXPECT_FLOAT_EQ(clock.GetBattleTimeRemaining({.server = written}, 60), 35) << "not yet begun";
+
+    EXPECT_EQ(ServerTimeAfter(1000, 2.5f), 3500);
+    EXPECT_EQ(ServerTimeAfter(0, 0.0025f), 2) << "a half goes to even";
+    EXPECT_EQ(ServerTimeAfter(0, 0.0035f), 4);
+}
+
+TEST(BattleClock, ALengthIsAtLeastASecondAndWaitsForTheStart) {
+    const BattleClock bot{.hasStartTime = true, .localStartTime = 10, .activeBattleDurationSeconds = 0.2f};
+    EXPECT_FLOAT_EQ(bot.GetBattleTimeRemaining({.real = 10.5}, 60), 0.5f);
+    const BattleClock unchosen{.isRoomBattle = true};
+    EXPECT_FLOAT_EQ(unchosen.SecondsToStart({.real = 3, .server = 9000}, 5), 5) << "the whole countdown";
+    EXPECT_FLOAT_EQ(unchosen.GetBattleTimeRemaining({.real = 3, .server = 9000}, 60), 60);
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ protected:
         return {game.exitCode(), game.readAll()};
     }
 
+    /// Ends with 0 and has had nothing to warn of since it was in the lobby.
+    static void ExpectCleanEnd(QProcess& game) {
+        const auto [exitCode, output] = Outcome(game);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_FALSE(output.contains("warning")) << output.toStdString();
+    }
+
     static QString ReadUntilInLobby(QProcess& game) {
         QString log;
         while (!log.contains("Kestrun is running") && game.waitForReadyRead(60'000)) log += game.readAll();
@@ -85,7 +92,7 @@ TEST_F(Program, OneCopyOwnsAFolderUntilItEndsOrIsKilled) {
         if (signal == SIGKILL) {
             first.waitForFinished();
         } else {
-            EXPECT_EQ(Outcome(first), std::pair(0, QString()));
+            ExpectCleanEnd(first);
         }
     }
 }
@@ -112,7 +119,7 @@ TEST_F(Program, RunsAServerOfItsOwnOrSharesTheOneThatIsThere) {
                 testing::HasSubstr(PrivateAddress().ToString() + "\n"));
     for (QProcess* game : {&second, &first}) {
         game->terminate();
-        EXPECT_EQ(Outcome(*game), std::pair(0, QString()));
+        ExpectCleanEnd(*game);
     }
 }
 

@@ -15,7 +15,7 @@ const Audience Game{"kestrun", "eu", "1.0"};
 /// The room's name, or the failure.
 using Outcome = std::variant<std::string, Failure>;
 
-class Rooms : public testing::Test {
+class RoomRules : public testing::Test {
 protected:
     PeerId Connect(const Audience& audience = Game) {
         const PeerId peer = nextPeer++;
@@ -83,7 +83,7 @@ protected:
     PeerId nextPeer = 1;
 };
 
-TEST_F(Rooms, ARandomJoinTakesTheOldestRoomThatFitsAndMakesOneWhenNoneDoes) {
+TEST_F(RoomRules, ARandomJoinTakesTheOldestRoomThatFitsAndMakesOneWhenNoneDoes) {
     const Audience otherVersion{"kestrun", "eu", "1.1"};
     const struct {
         Properties filter;
@@ -113,7 +113,7 @@ TEST_F(Rooms, ARandomJoinTakesTheOldestRoomThatFitsAndMakesOneWhenNoneDoes) {
     EXPECT_EQ(service.RoomCount(), 6);
 }
 
-TEST_F(Rooms, ARandomJoinPassesOverClosedAndHiddenRooms) {
+TEST_F(RoomRules, ARandomJoinPassesOverClosedAndHiddenRooms) {
     for (const SetAccess access : {SetAccess{false, true}, SetAccess{true, false}}) {
         const std::string room = access.isOpen ? "hidden" : "closed";
         const PeerId owner = Connect();
@@ -126,7 +126,7 @@ TEST_F(Rooms, ARandomJoinPassesOverClosedAndHiddenRooms) {
     }
 }
 
-TEST_F(Rooms, EntryByNameFailsWithItsReason) {
+TEST_F(RoomRules, EntryByNameFailsWithItsReason) {
     Gather(2);
     const Audience otherRegion{"kestrun", "us", "1.0"};
     const struct {
@@ -161,7 +161,7 @@ TEST_F(Rooms, EntryByNameFailsWithItsReason) {
     EXPECT_EQ(Enter(Connect(otherRegion), {Entry::Create, "", "yard"}), Outcome{"yard"});
 }
 
-TEST_F(Rooms, AnEntrantHearsOfEveryPlayerItselfLastThenOfTheRoom) {
+TEST_F(RoomRules, AnEntrantHearsOfEveryPlayerItselfLastThenOfTheRoom) {
     const std::vector<PeerId> peers = Gather(2);
     Say(peers[1], PlayerProperties{{{"ready", true}}});
     const PeerId late = Connect();
@@ -176,7 +176,7 @@ TEST_F(Rooms, AnEntrantHearsOfEveryPlayerItselfLastThenOfTheRoom) {
     for (const PeerId peer : peers) EXPECT_EQ(HeardOf<PlayerEntered>(peer).at(0).player.actor, 3);
 }
 
-TEST_F(Rooms, OfTwoWritesThatExpectTheSameValueTheFirstWinsAndTheSecondIsNotAnswered) {
+TEST_F(RoomRules, OfTwoWritesThatExpectTheSameValueTheFirstWinsAndTheSecondIsNotAnswered) {
     const std::vector<PeerId> peers = Gather(3);
     Say(peers[1], RoomProperties{{{"turn", 2}}, {{"turn", 1}}});  // Absent yet.
     Say(peers[1], RoomProperties{{{"turn", 1}}});
@@ -195,7 +195,7 @@ TEST_F(Rooms, OfTwoWritesThatExpectTheSameValueTheFirstWinsAndTheSecondIsNotAnsw
     EXPECT_EQ(HeardOf<RoomProperties>(late).size(), 1);
 }
 
-TEST_F(Rooms, TheServerNamesTheSenderWhateverTheSenderClaims) {
+TEST_F(RoomRules, TheServerNamesTheSenderWhateverTheSenderClaims) {
     const std::vector<PeerId> peers = Gather(3);
     Say(peers[2], rooms::Event{.code = 4, .content = {0.5F, true}, .actor = 1});
     Say(peers[2], PlayerProperties{{{"ready", true}}, 1});
@@ -218,7 +218,7 @@ TEST_F(Rooms, TheServerNamesTheSenderWhateverTheSenderClaims) {
     EXPECT_FALSE(IsDropped(peers[2]));
 }
 
-TEST_F(Rooms, AWriteThatWouldOverfillATableIsIgnoredAndCostsNothing) {
+TEST_F(RoomRules, AWriteThatWouldOverfillATableIsIgnoredAndCostsNothing) {
     const std::vector<PeerId> peers = Gather(2);
     const std::string half(MaxPropertiesBytes / 2, 'x');
     for (const auto& [key, echoes] : {std::pair("a", 1), std::pair("b", 0)}) {
@@ -229,7 +229,7 @@ TEST_F(Rooms, AWriteThatWouldOverfillATableIsIgnoredAndCostsNothing) {
     EXPECT_FALSE(IsDropped(peers[0]));
 }
 
-TEST_F(Rooms, AClientThatBreaksTheProtocolIsDroppedAndNobodyElseNotices) {
+TEST_F(RoomRules, AClientThatBreaksTheProtocolIsDroppedAndNobodyElseNotices) {
     const std::string tooBig(MaxPropertiesBytes, 'x');
     const struct {
         const char* what;
@@ -277,7 +277,7 @@ TEST_F(Rooms, AClientThatBreaksTheProtocolIsDroppedAndNobodyElseNotices) {
     EXPECT_EQ(host.refused, 0);
 }
 
-TEST_F(Rooms, WhenTheMasterLeavesTheEarliestOfTheOthersIsMaster) {
+TEST_F(RoomRules, WhenTheMasterLeavesTheEarliestOfTheOthersIsMaster) {
     const std::vector<PeerId> peers = Gather(3);
     Say(peers[0], LoadScene{"Game"});
     EXPECT_EQ(HeardOf<LoadScene>(peers[1]).size(), 1);

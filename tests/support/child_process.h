@@ -11,8 +11,9 @@ namespace kestrun {
 /// in tests with threads: once a thread has started a QProcess, ThreadSanitizer misses all its locks.
 class ChildProcess {
 public:
-    /// What it prints goes to `logFile`.
-    explicit ChildProcess(const QStringList& command, const QString& logFile = "/dev/null");
+    /// What it prints goes to `logFile`. `environment` has "NAME=value" entries, over this process's own.
+    explicit ChildProcess(const QStringList& command, const QString& logFile = "/dev/null",
+                          const QStringList& environment = {});
     ~ChildProcess();
 
     /// Queued for its standard input, and sent from Qt's event loop.

@@ -11,6 +11,7 @@ TestGame::TestGame() : app(folder.filePath("settings.json")) {
     app.random = Random(1);
     app.Provide<Microphone>(microphone);
     app.Provide<HttpClient>(http);
+    app.Provide<RealtimeNetwork>(realtime);
     RegisterScenes(app);
 }
 

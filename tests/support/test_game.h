@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "support/fake_http.h"
 #include "support/fake_microphone.h"
+#include "support/fake_realtime.h"
 
 namespace kestrun {
 
@@ -40,6 +41,7 @@ public:
     QTemporaryDir folder;
     std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>();
+    std::shared_ptr<FakeRealtime> realtime = std::make_shared<FakeRealtime>();
     Application app;
 };
 

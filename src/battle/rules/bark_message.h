@@ -20,6 +20,8 @@ struct BarkMessage {
         if (!power || !isBarking || !std::isfinite(*power)) return std::nullopt;
         return BarkMessage{Clamp01(*power), *isBarking};
     }
+
+    std::vector<Value> Encode() const { return {power, isBarking}; }
 };
 
 }  // namespace kestrun

@@ -16,17 +16,19 @@ using PhotonConfigResponse = api::PhotonConfigResponse<QString>;
 QString TakeConfig(const JsonRequest<PhotonConfigResponse>& request) {
     if (!request.error.isEmpty()) return "Photon config unavailable, using local IDs. Error=" + request.error;
     if (IsBlank(request.body)) return "Photon config empty, using local IDs";
-    if (!request.parseError.isEmpty()) return "Photon config parse failed, using local IDs. " + request.parseError;
+    if (!request.parseError.isEmpty())
+        return "Photon config parse failed, using local IDs. " + request.parseError;
     const auto& reply = request.record;
-    if (!reply || !reply->success || !reply->enabled) return "Photon config disabled or invalid, using local IDs";
+    if (!reply || !reply->success || !reply->enabled)
+        return "Photon config disabled or invalid, using local IDs";
 
     const QString realtimeAppId = OrIfBlank(reply->app_id_realtime, reply->app_id_pun).trimmed();
     if (!PhotonRuntimeConfigLoader::IsValidPhotonAppId(realtimeAppId)) {
         return "Photon config realtime AppId invalid, using local IDs";
     }
-    PhotonRuntimeConfigLoader::ApplyPhotonSettings(realtimeAppId, reply->app_id_voice.trimmed(),
-                                                   reply->app_id_chat.trimmed(), reply->fixed_region.trimmed(),
-                                                   reply->app_version.trimmed());
+    PhotonRuntimeConfigLoader::ApplyPhotonSettings(
+        realtimeAppId, reply->app_id_voice.trimmed(), reply->app_id_chat.trimmed(),
+        reply->fixed_region.trimmed(), reply->app_version.trimmed());
     return "Photon config applied. Region=" + RealtimeSettings::Current().fixedRegion;
 }
 
@@ -49,8 +51,8 @@ Routine PhotonRuntimeConfigLoader::Fetch() {
     PhotonDebugLog::Log(TakeConfig(request));
 }
 
-RoutineHandle PhotonRuntimeConfigLoader::ConnectUsingSettingsAfterConfig(Behaviour* runner,
-                                                                         std::function<bool()> shouldConnect) {
+RoutineHandle PhotonRuntimeConfigLoader::ConnectUsingSettingsAfterConfig(
+    Behaviour* runner, std::function<bool()> shouldConnect) {
     return RunAfterConfig(runner, [shouldConnect = std::move(shouldConnect)] {
         if (shouldConnect && !shouldConnect()) {
             PhotonDebugLog::Log("Photon connect cancelled after config load");
@@ -85,10 +87,12 @@ void PhotonRuntimeConfigLoader::ApplyPhotonSettings(const QString& realtimeAppId
 
 bool PhotonRuntimeConfigLoader::IsValidPhotonAppId(const QString& value) {
     // H is a hexadecimal digit, G the grouped form.
-    const QString forms = QString(R"(H{32}|G|\{G\}|\(G\)|\{0xH{1,8}(,0xH{1,4}){2},\{0xH{1,2}(,0xH{1,2}){7}\}\})")
-                              .replace('G', "H{8}(-H{4}){3}-H{12}")
-                              .replace('H', "[0-9a-f]");
-    return QRegularExpression(QRegularExpression::anchoredPattern(forms), QRegularExpression::CaseInsensitiveOption)
+    const QString forms =
+        QString(R"(H{32}|G|\{G\}|\(G\)|\{0xH{1,8}(,0xH{1,4}){2},\{0xH{1,2}(,0xH{1,2}){7}\}\})")
+            .replace('G', "H{8}(-H{4}){3}-H{12}")
+            .replace('H', "[0-9a-f]");
+    return QRegularExpression(QRegularExpression::anchoredPattern(forms),
+                              QRegularExpression::CaseInsensitiveOption)
         .match(value.trimmed())
         .hasMatch();
 }

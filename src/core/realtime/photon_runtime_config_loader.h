@@ -32,12 +32,14 @@ public:
 
     // These wait on `runner`, and stop with it; without one, on the host.
     /// `shouldConnect` is asked after the wait, so a caller can change its mind meanwhile.
-    static RoutineHandle ConnectUsingSettingsAfterConfig(Behaviour* runner, std::function<bool()> shouldConnect);
+    static RoutineHandle ConnectUsingSettingsAfterConfig(Behaviour* runner,
+                                                         std::function<bool()> shouldConnect);
     static RoutineHandle RunAfterConfig(Behaviour* runner, std::function<void()> callback);
 
     /// Except for the first, a value that is blank or no valid id leaves the built-in one.
-    static void ApplyPhotonSettings(const QString& realtimeAppId, const QString& voiceAppId, const QString& chatAppId,
-                                    const QString& fixedRegion, const QString& appVersion);
+    static void ApplyPhotonSettings(const QString& realtimeAppId, const QString& voiceAppId,
+                                    const QString& chatAppId, const QString& fixedRegion,
+                                    const QString& appVersion);
     /// A GUID in any of its usual spellings.
     static bool IsValidPhotonAppId(const QString& value);
 

@@ -21,8 +21,7 @@ struct Audience {
     std::string region;
     std::string version;
 
-    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 takes a defaulted <=> for a comparison with 0.
-    auto operator<=>(const Audience&) const = default;
+    auto operator<=>(const Audience&) const = default;  // NOLINT(modernize-use-nullptr): a false alarm
 };
 BOOST_DESCRIBE_STRUCT(Audience, (), (appId, region, version))
 

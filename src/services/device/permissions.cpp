@@ -18,7 +18,9 @@ void Permissions::Request(const QString& permission, const Callback<Answer>& onA
 
     auto* prompt = App().scenes.Find<PermissionPrompt>();
     if (!prompt || !prompt->IsActiveAndEnabled()) {
-        prompt = App().scenes.ShowOverlay(QUrl("qrc:/qml/Kestrun/Services/PermissionDialog.qml"))->Get<PermissionPrompt>();
+        prompt = App()
+                     .scenes.ShowOverlay(QUrl("qrc:/qml/Kestrun/Services/PermissionDialog.qml"))
+                     ->Get<PermissionPrompt>();
     }
     prompt->permission = permission;
     prompt->waiting.push_back(onAnswer);
@@ -34,7 +36,8 @@ void PermissionPrompt::OnEnable() {
 void PermissionPrompt::Conclude(Permissions::Answer answer) {
     using enum Permissions::Answer;
     if (answer != Denied) {
-        App().settings.SetString(Permissions::KeyOf(permission), answer == Granted ? AllowedValue : NeverValue);
+        App().settings.SetString(Permissions::KeyOf(permission),
+                                 answer == Granted ? AllowedValue : NeverValue);
         App().settings.Save();
     }
     App().scenes.Destroy(&Object());

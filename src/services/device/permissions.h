@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/callback.h"
 #include "engine/application.h"
+#include "engine/callback.h"
 #include "engine/ui/button.h"
 
 namespace kestrun {
@@ -17,7 +17,9 @@ public:
     static void Request(const QString& permission, const Callback<Answer>& onAnswer);
 
     /// Where the settings store has "allow" or "never".
-    static QString KeyOf(const QString& permission) { return "Kestrun.Permission." + permission.section('.', -1); }
+    static QString KeyOf(const QString& permission) {
+        return "Kestrun.Permission." + permission.section('.', -1);
+    }
 };
 
 class PermissionPrompt : public Behaviour {

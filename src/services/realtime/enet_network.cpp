@@ -15,7 +15,8 @@ public:
         if (QHostAddress literal; literal.setAddress(name)) {
             ConnectToFirst({literal});
         } else {
-            QHostInfo::lookupHost(name, this, [this](const QHostInfo& found) { ConnectToFirst(found.addresses()); });
+            QHostInfo::lookupHost(name, this,
+                                  [this](const QHostInfo& found) { ConnectToFirst(found.addresses()); });
         }
     }
 
@@ -32,7 +33,8 @@ public:
 
 private:
     void ConnectToFirst(const QList<QHostAddress>& addresses) {
-        const auto usable = std::ranges::find(addresses, QAbstractSocket::IPv4Protocol, &QHostAddress::protocol);
+        const auto usable =
+            std::ranges::find(addresses, QAbstractSocket::IPv4Protocol, &QHostAddress::protocol);
         if (usable != addresses.end()) host = EnetHost::Connect({usable->toString().toStdString(), port});
         hasFailed = !host;
     }

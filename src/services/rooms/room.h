@@ -22,7 +22,9 @@ struct Room {
     std::vector<RoomPlayer> players;
     int localActorNumber = 0;
 
-    bool IsMasterClient() const { return !players.empty() && players.front().actorNumber == localActorNumber; }
+    bool IsMasterClient() const {
+        return !players.empty() && players.front().actorNumber == localActorNumber;
+    }
 
     /// The first player who is not the local one, or null.
     const RoomPlayer* Opponent() const {

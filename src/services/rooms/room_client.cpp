@@ -48,8 +48,9 @@ void RoomClient::Service() {
         inbox.pop_front();
         std::visit([this](const auto& content) { Handle(content); }, message);
     }
-    const bool isTooSoon = state == State::Connecting &&
-                           MillisecondsBetween(connectStartedAt, network.Now()) < MinFailedConnectMilliseconds;
+    const bool isTooSoon =
+        state == State::Connecting &&
+        MillisecondsBetween(connectStartedAt, network.Now()) < MinFailedConnectMilliseconds;
     if (endedBy && !IsHoldingEvents() && !isTooSoon) ReportDisconnect();
 }
 
@@ -57,8 +58,10 @@ void RoomClient::KeepUpConnection() {
     connection->Poll(*this);
     const std::uint32_t now = network.Now();
     if (state != State::Connecting) {
-        if (now - timeAskedAt >= TimeSyncMilliseconds) Send(rooms::AskTime{timeAskedAt = now}, Delivery::Unreliable);
-    } else if (inbox.empty() && !endedBy && MillisecondsBetween(connectStartedAt, now) > SilenceLimit.count()) {
+        if (now - timeAskedAt >= TimeSyncMilliseconds)
+            Send(rooms::AskTime{timeAskedAt = now}, Delivery::Unreliable);
+    } else if (inbox.empty() && !endedBy &&
+               MillisecondsBetween(connectStartedAt, now) > SilenceLimit.count()) {
         endedBy = DisconnectCause::Timeout;
     }
     if (endedBy) connection.reset();
@@ -218,7 +221,8 @@ QString ToString(RoomClient::State state) {
 }
 
 QString ToString(DisconnectCause cause) {
-    constexpr const char* Names[] = {"Timeout", "ClosedByClient", "ClosedByServer", "ServerFull", "BrokeRules", "NoAddress"};
+    constexpr const char* Names[] = {"Timeout",    "ClosedByClient", "ClosedByServer",
+                                     "ServerFull", "BrokeRules",     "NoAddress"};
     return Names[static_cast<int>(cause)];
 }
 

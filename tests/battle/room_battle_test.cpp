@@ -1,0 +1,412 @@
+#include "app/startup.h"
+#include "battle/game_battle_manager.h"
+#include "core/player/match_player_data.h"
+#include "core/realtime/photon_pun_idle_disconnect.h"
+#include "core/scores/leaderboard_api_client.h"
+#include "core/scores/player_stats_tracker.h"
+#include "game_test.h"
+#include "services/realtime/realtime_settings.h"
+#include "support/sounds.h"
+
+namespace kestrun {
+namespace {
+
+constexpr auto PeerUid = "0123456789abcdef0123456789abcdef";
+
+/// The other player's client, doing what its battle would do when the test says so.
+class Peer : public QObject {
+    TestGame& game;
+
+public:
+    explicit Peer(TestGame& game) : game(game) {
+        // After the game's own client, so that what this sends in a frame's gap is not seen before the frame.
+        connect(&game.app, &Application::BetweenFrames, this, &Peer::Serve);
+        connect(&client, &RoomClient::RoomPropertiesChanged, this, [this](const Properties& changes) {
+            if (const auto winner = changes.FindInt("battleWinnerActor"); winner && *winner) {
+                winners.push_back(*winner);
+            }
+        });
+        connect(&client, &RoomClient::EventReceived, this,
+                [this](std::uint8_t code, std::span<const Value> content, int /*sender*/) {
+                    if (const auto bark = BarkMessage::Decode(content); code == 31 && bark)
+                        barks.push_back(*bark);
+                });
+    }
+
+    int Actor() const { return client.CurrentRoom()->localActorNumber; }
+    std::optional<int> Stored(const char* key) const { return client.CurrentRoom()->properties.FindInt(key); }
+
+    void WriteStart(int millisecondsAgo = 0) {
+        client.SetRoomProperties(
+            {{"battleStartTime", client.ServerTime() - millisecondsAgo + 5000}, {"battleWinnerActor", 0}});
+    }
+    void ClaimWin() {
+        client.SetRoomProperties({{"battleWinnerActor", Actor()}}, {{"battleWinnerActor", 0}});
+    }
+
+    RoomClient client{*game.realtime, RealtimeService::Rooms};
+    /// Sent as often as a real client would.
+    std::optional<float> barkPower;
+    bool claimsInNextGap = false;
+    std::vector<int> winners;
+    std::vector<BarkMessage> barks;
+
+private:
+    void Serve() {
+        client.Service();
+        if (std::exchange(claimsInNextGap, false)) ClaimWin();
+        if (barkPower && game.app.time.real >= nextBarkTime) {
+            nextBarkTime = game.app.time.real + 0.06;
+            client.RaiseEvent(31, {*barkPower, *barkPower > 0}, Delivery::Unreliable);
+        }
+    }
+
+    double nextBarkTime = 0;
+};
+
+/// The real scene "Game", with a room that the lobby has found.
+class RoomBattle : public GameTest {
+protected:
+    RoomBattle() {
+        StartGame(app);
+        PhotonPunIdleDisconnect::Bootstrap();
+    }
+
+    struct Match {
+        bool localIsMaster = true;
+        const char* type = MatchPlayerData::QuickMatchType;
+        std::optional<int> peerRulesVersion = MatchPlayerData::CurrentBattleRulesVersion;
+    };
+
+    /// Both players in one room, as the lobby leaves them.
+    void Meet(const Match& match) {
+        const RealtimeSettings& settings = RealtimeSettings::Current();
+        mine.ConnectUsingSettings();
+        peer.client.Connect({settings.appIdRealtime.toStdString(), settings.fixedRegion.toStdString(),
+                             settings.appVersion.toStdString()});
+        Step();
+        const Properties type{{MatchPlayerData::MatchTypeProperty, std::string(match.type)}};
+        const rooms::RoomOptions options{.maxPlayers = 2, .properties = type};
+        RoomClient& first = match.localIsMaster ? static_cast<RoomClient&>(mine) : peer.client;
+        RoomClient& second = match.localIsMaster ? peer.client : static_cast<RoomClient&>(mine);
+        first.JoinRandomOrCreateRoom(type, options);
+        Step();
+        second.JoinRandomOrCreateRoom(type, options);
+        Step();
+
+        mine.SetLocalPlayerProperties(MatchPlayerData::CreateLocalPlayerProperties());
+        Properties published{{"uid", std::string(PeerUid)}, {"name", std::string("Rex")}, {"score", 300}};
+        if (match.peerRulesVersion) published.Set("battleRulesVersion", *match.peerRulesVersion);
+        peer.client.SetLocalPlayerProperties(published);
+        MatchPlayerData::SaveCurrentMatchType(match.type);
+        MatchPlayerData::SaveHumanOpponent("Rex", 300, "avatar_05", PeerUid,
+                                           match.peerRulesVersion.value_or(0));
+        Step();
+        ASSERT_EQ(mine.CurrentRoom()->players.size(), 2);
+    }
+
+    void EnterBattle(const std::function<void()>& beforeFirstFrame = [] {}) {
+        mine.LoadLevel("Game");
+        Step();
+        battle = &Named<GameBattleManager>("Battle");
+        beforeFirstFrame();
+        Step();
+    }
+
+    double RunToFight() {
+        return RunUntil([this] { return Named("Timer").IsActive(); }).value();
+    }
+    double RunToEnd() {
+        return RunUntil([this] { return !Named("Timer").IsActive(); }).value();
+    }
+    void RunToResult() {
+        ASSERT_TRUE(RunUntil([this] { return Named("ResultPopup").IsActive(); }));
+    }
+    float Bar() { return Named<Picture>("Bar").FillAmount(); }
+    bool ShowsOpponentBarking() {
+        return battle->rightPlayerSlot->characterImage->GetSprite() == "dogs/bulldog_bark";
+    }
+    /// The local player sees its win, or its loss, on the next frame.
+    void DecideOnNextFrame(bool didWin) {
+        (didWin ? battle->tug.loseRightFillThreshold : battle->tug.winRightFillThreshold) = Bar();
+    }
+    int MyActor() const { return mine.CurrentRoom()->localActorNumber; }
+    /// Both gone from the service, ready to meet again.
+    void Part() {
+        mine.Disconnect();
+        peer.client.Disconnect();
+        RunFor(1.5);
+    }
+
+    GameRooms& mine = Rooms();
+    Peer peer{*this};
+    GameBattleManager* battle = nullptr;
+};
+
+TEST_F(RoomBattle, BothEndsCountDownFromTheMastersStartTime) {
+    for (const bool localIsMaster : {true, false}) {
+        SCOPED_TRACE(localIsMaster ? "local master" : "the peer is master and writes late");
+        Meet({.localIsMaster = localIsMaster});
+        EnterBattle();
+        if (!localIsMaster) {
+            RunFor(1.5);
+            EXPECT_EQ(Named<Label>("Countdown").Text(), "5") << "while no start is known";
+            peer.WriteStart(1500);
+        }
+        QStringList shown{Named<Label>("Countdown").Text()};
+        Step();
+        const std::optional<int> start = peer.Stored("battleStartTime");
+        ASSERT_TRUE(start);
+        EXPECT_EQ(peer.Stored("battleWinnerActor"), 0);
+
+        RunUntil([&] {
+            shown << Named<Label>("Countdown").Text();
+            return Named("Timer").IsActive();
+        });
+        shown.removeDuplicates();
+        EXPECT_EQ(shown.join(' '), "5 4 3 2 1");
+        const std::int32_t lateBy = MillisecondsBetween(*start, mine.ServerTime());
+        EXPECT_GE(lateBy, 0);
+        EXPECT_LT(lateBy, 1000 * FrameSeconds);
+        EXPECT_EQ(Named<Label>("Timer").Text(), "30");
+
+        Part();
+    }
+}
+
+TEST_F(RoomBattle, TheBattleIsShortOnlyWhenBothRunTheNewRules) {
+    struct Case {
+        std::optional<int> version;
+        const char* atStart;
+        std::optional<int> publishedLater;
+        const char* afterwards;
+    };
+    for (const Case& row : {Case{3, "30", {}, "30"}, Case{1, "60", {}, "60"}, Case{{}, "60", 3, "30"}}) {
+        Meet({.peerRulesVersion = row.version});
+        EnterBattle();
+        RunToFight();
+        EXPECT_EQ(Named<Label>("Timer").Text(), row.atStart);
+        if (row.publishedLater)
+            peer.client.SetLocalPlayerProperties({{"battleRulesVersion", *row.publishedLater}});
+        RunFor(0.5);
+        EXPECT_EQ(Named<Label>("Timer").Text(), row.afterwards);
+        Part();
+    }
+}
+
+TEST_F(RoomBattle, TheBarMovesWithTheOpponentsBarks) {
+    Meet({});
+    EnterBattle();
+    peer.barkPower = 0.8f;
+    RunFor(1);
+    EXPECT_TRUE(ShowsOpponentBarking()) << "a bark in the countdown shows";
+    EXPECT_EQ(Bar(), 0.5f) << "but does not pull";
+
+    RunToFight();
+    peer.barks.clear();
+    peer.barkPower = 1;
+    RunFor(0.5);
+    EXPECT_NEAR(Bar(), 0.5 - 0.42 * 0.5, 0.02);
+    EXPECT_TRUE(ShowsOpponentBarking());
+
+    peer.barkPower.reset();
+    RunFor(0.3);
+    EXPECT_TRUE(ShowsOpponentBarking()) << "the last bark holds a while";
+    RunFor(0.1);
+    EXPECT_FALSE(ShowsOpponentBarking());
+    const float held = Bar();
+    RunFor(0.5);
+    EXPECT_EQ(Bar(), held) << "and then the opponent's pull stops";
+
+    // From this end: silence too, but never more often than the interval.
+    EXPECT_NEAR(peer.barks.size(), 1.4 / 0.0667, 1.5);
+    EXPECT_TRUE(
+        std::ranges::all_of(peer.barks, [](BarkMessage bark) { return bark.power == 0 && !bark.isBarking; }));
+    microphone->sound = NoiseBursts(4);
+    RunFor(0.3);
+    EXPECT_TRUE(std::ranges::any_of(peer.barks,
+                                    [](BarkMessage bark) { return bark.power > 0.5f && bark.isBarking; }));
+}
+
+TEST_F(RoomBattle, TheFirstWinnerWrittenEndsBothEnds) {
+    enum class Order { LocalFirst, PeerFirst, PeerInTheCountdown };
+    for (const Order order : {Order::LocalFirst, Order::PeerFirst, Order::PeerInTheCountdown}) {
+        SCOPED_TRACE(static_cast<int>(order));
+        Meet({});
+        EnterBattle();
+        if (order == Order::PeerInTheCountdown) {
+            RunFor(1);
+            peer.ClaimWin();
+        } else {
+            RunToFight();
+            // Both claim a win before either can have heard of the other's.
+            peer.claimsInNextGap = order == Order::PeerFirst;
+            DecideOnNextFrame(true);
+            Step();
+            if (order == Order::LocalFirst) peer.ClaimWin();
+            EXPECT_EQ(TakeLines(QString("Battle result requested. WinnerActor=%1 Sent=True").arg(MyActor())),
+                      1);
+        }
+        const bool didWin = order == Order::LocalFirst;
+        const int winner = didWin ? MyActor() : peer.Actor();
+
+        RunToResult();
+        EXPECT_EQ(battle->resultUI->ShowsWin(), didWin);
+        EXPECT_FALSE(Named("Countdown").IsActive());
+        EXPECT_EQ(peer.winners, std::vector{winner}) << "the second write changes nothing";
+        EXPECT_EQ(TakeLines(QString("Battle result applied. WinnerActor=%1 LocalWin=%2")
+                                .arg(winner)
+                                .arg(TrueOrFalse(didWin))),
+                  1);
+
+        Tap("BackToLobby");
+        ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 1));
+        EXPECT_EQ(peer.client.CurrentRoom()->players.size(), 1);
+        RunFor(0.1);
+        EXPECT_FALSE(mine.IsConnected()) << "idle in the lobby";
+        peer.winners.clear();
+        Part();
+    }
+}
+
+TEST_F(RoomBattle, WithoutTheWinnersNoticeTheLocalResultCountsAfterTheWait) {
+    for (const float timeout : {2.0f, 0.0f}) {
+        Meet({});
+        EnterBattle([&] { battle->battleResultRequestTimeout = timeout; });
+        RunToFight();
+        DecideOnNextFrame(true);
+        Step();
+        // The write has gone out; its notice will not come back.
+        realtime->CutAll();
+        EXPECT_NEAR(RunToEnd(), std::max(timeout, 0.25f), 1.5 * FrameSeconds);
+        EXPECT_EQ(TakeLines("Battle result request timed out. Applying local fallback result."), 1);
+        RunToResult();
+        EXPECT_TRUE(battle->resultUI->ShowsWin());
+        EXPECT_EQ(app.scenes.ActiveName(), "Game") << "a room lost after the start changes nothing";
+        RunFor(1);
+    }
+}
+
+TEST_F(RoomBattle, AnOpponentWhoLeavesIsJudgedByTheBar) {
+    struct Case {
+        const char* name;
+        bool leavesInCountdown;
+        bool localBarks;
+        bool didWin;
+    };
+    for (const Case& row : {Case{"ahead", false, true, true}, Case{"behind", false, false, false},
+                            Case{"in the countdown", true, true, true}}) {
+        SCOPED_TRACE(row.name);
+        Meet({});
+        EnterBattle();
+        if (row.leavesInCountdown) {
+            RunFor(1);
+            peer.client.LeaveRoom();
+            RunFor(0.5);
+            EXPECT_FALSE(Named("ResultPopup").IsActive());
+        }
+        RunToFight();
+        if (row.localBarks) microphone->sound = NoiseBursts(20);
+        peer.barkPower = row.localBarks ? 0 : 1;
+        RunFor(0.4);
+        if (!row.leavesInCountdown) {
+            peer.client.LeaveRoom();
+            RunToEnd();
+            EXPECT_EQ(TakeLines("Opponent left during battle. Freezing result by current bar. LocalWin=" +
+                                TrueOrFalse(row.didWin)),
+                      1);
+        } else {
+            RunToEnd();
+            EXPECT_EQ(TakeLines("Opponent left"), 0);
+        }
+        RunToResult();
+        EXPECT_EQ(battle->resultUI->ShowsWin(), row.didWin);
+        microphone->sound = {};
+        peer.barkPower.reset();
+        Part();
+    }
+}
+
+TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
+    struct Case {
+        const char* name;
+        const char* type;
+        int peerRulesVersion;
+        bool roomLostOnTheWay;
+        bool didWin;
+        int serverLocal, serverPeer, storedLocal;
+    };
+    const Case cases[] = {
+        {"the winner submits both", "quick", 3, false, true, 115, 285, 115},
+        {"the loser leaves it to the winner", "quick", 3, false, false, 100, 300, 85},
+        {"an older opponent: each its own", "quick", 2, false, false, 85, 300, 85},
+        {"friend", "friend", 3, false, true, 100, 300, 100},
+        {"friend, room lost before the battle", "friend", 3, true, false, 100, 300, 100},
+    };
+    Api& server = http->server;
+    const std::string myUid = MatchPlayerData::PlayerUid().toStdString();
+    // A battle moves a score by 60 at most, so the server gets there in steps.
+    const auto setScores = [&server, &myUid] {
+        for (const auto& [uid, score] : {std::pair(myUid, 100), std::pair(std::string(PeerUid), 300)}) {
+            server.players.Add({uid, "", "avatar_05"}, 0);
+            while (server.players.Score(uid) != score)
+                server.players.ChangeScore(uid, score - server.players.Score(uid));
+        }
+    };
+
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const int matchesBefore = PlayerStatsTracker::PvpMatches() + PlayerStatsTracker::FriendMatches();
+        const int friendsBefore = PlayerStatsTracker::FriendMatches();
+        setScores();
+        MatchPlayerData::SavePlayerScore(100);
+        Meet({.type = row.type, .peerRulesVersion = row.peerRulesVersion});
+        if (row.roomLostOnTheWay) {
+            mine.LeaveRoom();
+            Step();
+        }
+        const int submitsBefore = http->Count("submit_score");
+        EnterBattle([&] { battle->scoring.minPointChange = battle->scoring.maxPointChange = 15; });
+        RunToFight();
+        DecideOnNextFrame(row.didWin);
+        RunToResult();
+        RunFor(1);
+
+        EXPECT_EQ(battle->resultUI->ShowsWin(), row.didWin);
+        EXPECT_EQ(server.players.Score(myUid), row.serverLocal);
+        EXPECT_EQ(server.players.Score(PeerUid), row.serverPeer);
+        EXPECT_EQ(MatchPlayerData::PlayerScore(), row.storedLocal);
+        const bool submits = row.serverLocal != 100 || row.serverPeer != 300;
+        EXPECT_EQ(http->Count("submit_score") - submitsBefore, submits ? 1 : 0);
+        EXPECT_EQ(PlayerStatsTracker::PvpMatches() + PlayerStatsTracker::FriendMatches(), matchesBefore + 1);
+        EXPECT_EQ(PlayerStatsTracker::FriendMatches() - friendsBefore,
+                  std::string(row.type) == "friend" ? 1 : 0);
+
+        Part();
+    }
+    EXPECT_EQ(TakeLines("Rank submit skipped on loser client."), 1);
+}
+
+TEST_F(RoomBattle, LosingTheRoomBeforeTheStartLeadsBackToTheLobby) {
+    Meet({.localIsMaster = false});
+    EnterBattle();
+    RunFor(2);
+    EXPECT_EQ(Named<Label>("Countdown").Text(), "5");
+    realtime->CutAll();
+    ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 1));
+}
+
+TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {
+    Meet({.localIsMaster = false});
+    EnterBattle();
+    RunFor(2);
+    peer.client.LeaveRoom();
+    EXPECT_NEAR(RunToFight(), 5, 0.1);
+    EXPECT_EQ(mine.CurrentRoom()->properties.FindInt("battleWinnerActor"), 0);
+    DecideOnNextFrame(true);
+    RunToResult();
+    EXPECT_TRUE(battle->resultUI->ShowsWin()) << "the room still settles the result";
+}
+
+}  // namespace
+}  // namespace kestrun

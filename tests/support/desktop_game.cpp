@@ -1,0 +1,47 @@
+#include "support/desktop_game.h"
+
+#include <QRegularExpression>
+
+#include "support/headless.h"
+#include "support/real_server.h"
+
+namespace kestrun {
+namespace {
+
+// The first size of the window, which shows the canvas at half its size.
+constexpr double CanvasScale = 0.5;
+
+}  // namespace
+
+DesktopGame::DesktopGame(const QStringList& options, const QStringList& environment) {
+    const QString displayLog = folder.filePath("display.log");
+    display.emplace(QStringList{"Xvfb", "-displayfd", "1", "-screen", "0", "600x1000x24", "-nolisten", "tcp"},
+                    displayLog);
+    const QRegularExpression number(R"(^(\d+)\n)", QRegularExpression::MultilineOption);
+    WaitFor([&] { return number.match(ReadFile(displayLog)).hasMatch(); });
+    const auto found = number.match(ReadFile(displayLog));
+    if (!found.hasMatch()) throw std::runtime_error("No display: " + ReadFile(displayLog).toStdString());
+    displayName = ":" + found.captured(1);
+
+    game.emplace(QStringList{ProgramPath("kestrun"), "--data-dir", folder.filePath("player")} + options,
+                 folder.filePath("game.log"),
+                 QStringList{"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb"} + environment);
+}
+
+QString DesktopGame::Log() const {
+    return ReadFile(folder.filePath("game.log"));
+}
+
+bool DesktopGame::WaitForLine(const QString& text, int times, int timeoutSeconds) const {
+    return WaitFor([&] { return Log().count(text) >= times; }, timeoutSeconds);
+}
+
+void DesktopGame::Tap(QPointF canvasPoint) const {
+    const QPoint screen = (canvasPoint * CanvasScale).toPoint();
+    ChildProcess({"xdotool", "mousemove", "--sync", QString::number(screen.x()), QString::number(screen.y()),
+                  "click", "1"},
+                 "/dev/null", {"DISPLAY=" + displayName})
+        .Succeeds();
+}
+
+}  // namespace kestrun
