@@ -4,6 +4,7 @@ import Kestrun.Assets
 import Kestrun.Core
 import Kestrun.Economy
 import Kestrun.Engine
+import Kestrun.Matchmaking
 
 // The lobby.
 GameObject {
@@ -24,17 +25,70 @@ GameObject {
     Picture { x: 540; y: 885; width: 480; height: 480; sprite: "dogs/bulldog_idle"; localScale: Qt.vector2d(-1, 1) }
 
     Button {
+        id: pvp
         name: "PvP"
         x: 210
-        y: 1490
+        y: 1450
         width: 660
         height: 210
         textKey: "lobby.battle"
         fontSize: 100
         icon: "icons/microphone"
-
-        BotBattleButton { botName: "Bruno"; avatarId: "avatar_02"; strength: 15 }
     }
+    Button {
+        id: friends
+        name: "FriendBattle"
+        x: 290
+        y: 1700
+        width: 500
+        height: 160
+        color: Theme.blue
+        textKey: "lobby.friends"
+        fontSize: 64
+        icon: "icons/friends"
+    }
+
+    GameObject {
+        name: "Matchmaking"
+
+        PvpMatchmakingManager {
+            id: quick
+            pvpButton: pvp
+            closeButton: matching.closeButton
+            playMatchingPopup: matching
+            localUserInfo: matching.localCard
+            opponentUserInfo: matching.opponentCard
+            lookingForOpponentText: matching.lookingText
+            rankConfig: Catalog.ranks
+        }
+        FriendBattleManager {
+            id: friend
+            friendBattleButton: friends
+            friendBattlePopup: friendPopup
+            createRoomButton: friendPopup.createButton
+            joinRoomButton: friendPopup.joinButton
+            createRoomPopup: createPopup
+            roomIdText: createPopup.roomIdText
+            copyRoomIdButton: createPopup.copyButton
+            waitingText: createPopup.waitingText
+            remainingText: createPopup.remainingText
+            joinRoomPopup: joinPopup
+            roomIdInput: joinPopup.roomIdInput
+            enterRoomButton: joinPopup.enterButton
+            pvpMatchmakingManager: quick
+        }
+    }
+
+    FriendBattlePopup { id: friendPopup }
+    CreateRoomPopup {
+        id: createPopup
+        ButtonAction { button: createPopup.closeButton; target: friend; method: "CancelFriendRoom" }
+    }
+    JoinRoomPopup {
+        id: joinPopup
+        ButtonAction { button: joinPopup.closeButton; target: friend; method: "CancelFriendRoom" }
+    }
+    MatchingPopup { id: matching }
 
     Toasts {}
 }

@@ -10,9 +10,11 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrun_AssetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_EnginePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrun_ServicesPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_EconomyPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_BattlePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrun_MatchmakingPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_AppPlugin)
 
 namespace kestrun {

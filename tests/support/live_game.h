@@ -4,6 +4,9 @@
 #include "battle/game_battle_manager.h"
 #include "engine/audio/cubeb_microphone.h"
 #include "engine/frame_loop.h"
+#include "matchmaking/permission/microphone_permission_helper.h"
+#include "matchmaking/quick/pvp_matchmaking_manager.h"
+#include "services/device/permissions.h"
 #include "support/headless.h"
 #include "support/test_game.h"
 #include "support/virtual_microphone.h"
@@ -19,8 +22,12 @@ public:
         loop.emplace(app);
     }
 
-    /// Goes from the lobby into a battle, and lets `adjust` change its rules before its first frame.
+    /// Goes from the lobby into a battle against the server's bot, at once, and lets `adjust` change its
+    /// rules before its first frame.
     GameBattleManager& EnterBattle(const std::function<void(GameBattleManager&)>& adjust) {
+        app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission), "allow");
+        auto& quickMatch = Named<PvpMatchmakingManager>("Matchmaking");
+        quickMatch.botMinWaitTime = quickMatch.botMaxWaitTime = quickMatch.enterGameDelay = 0;
         const QObject scope;
         QObject::connect(&app.scenes, &Scenes::SceneLoaded, &scope,
                          [&] { adjust(Named<GameBattleManager>("Battle")); });

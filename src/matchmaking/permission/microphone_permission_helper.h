@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/callback.h"
+#include "engine/routine.h"
+
+namespace kestrun {
+
+/// The one place that asks for the microphone.
+class MicrophonePermissionHelper {
+public:
+    static constexpr auto MicrophonePermission = "android.permission.RECORD_AUDIO";
+
+    /// Run it on a component of the caller's. It calls `completed` once: at once when the permission was
+    /// granted before, otherwise in its first frame after the player has answered. No answer, no call.
+    static Routine RequestPermission(Callback<bool> completed);
+};
+
+}  // namespace kestrun

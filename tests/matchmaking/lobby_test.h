@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/startup.h"
+#include "engine/ui/label.h"
+#include "game_test.h"
+#include "matchmaking/friend/friend_battle_manager.h"
+#include "matchmaking/permission/microphone_permission_helper.h"
+#include "matchmaking/quick/pvp_matchmaking_manager.h"
+#include "services/device/permissions.h"
+#include "services/realtime/realtime_settings.h"
+
+namespace kestrun {
+
+/// Another player's client, which sees what the room asks of it.
+class MatchPeer : public RoomClient {
+public:
+    using RoomClient::RoomClient;
+
+    bool ConnectLikeTheGame() {
+        const RealtimeSettings& settings = RealtimeSettings::Current();
+        return Connect({settings.appIdRealtime.toStdString(), settings.fixedRegion.toStdString(),
+                        settings.appVersion.toStdString()});
+    }
+    void PublishIdentity(const QString& uid, const QString& name, int score, const QString& avatarId) {
+        SetLocalPlayerProperties({{"uid", uid.toStdString()},
+                                  {"name", name.toStdString()},
+                                  {"score", score},
+                                  {"avatarId", avatarId.toStdString()},
+                                  {"battleRulesVersion", 3}});
+    }
+    /// What the game's master client does on entering the battle.
+    void LoadSceneForRoom(const QString& name) { SendInRoom(rooms::LoadScene{name.toStdString()}); }
+
+    /// The scene that the room's master has loaded for everyone.
+    QString loadedScene;
+
+protected:
+    void OnMasterLoadsScene(const QString& name) override { loadedScene = name; }
+};
+
+/// The real lobby, with a second player at hand.
+class LobbyTest : public GameTest {
+protected:
+    LobbyTest() {
+        QObject::connect(&app, &Application::BetweenFrames, &other, &RoomClient::Service);
+        StartGame(app);
+        Step();
+        FindManagers();
+    }
+
+    /// Afresh, as after a battle.
+    void EnterLobby() {
+        app.scenes.Load("Sanh");
+        Step(2);
+        FindManagers();
+    }
+    void FindManagers() {
+        quick = &Named<PvpMatchmakingManager>("Matchmaking");
+        friends = &Named<FriendBattleManager>("Matchmaking");
+    }
+
+    void AnswerMicrophone(const QString& stored) {
+        app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission), stored);
+    }
+
+    bool InGame() const { return app.scenes.ActiveName() == "Game"; }
+    bool Shown(const QString& name) { return Named(name).IsActiveInHierarchy(); }
+    QString TextOf(const QString& name) { return Named<Label>(name).Text(); }
+
+    /// The toasts on screen.
+    QStringList Toasts() const {
+        QStringList texts;
+        for (const Label* label : app.scenes.FindAll<Label>()) {
+            const GameObject* toast = label->Parent();
+            if (toast && toast->Name() == "Toast" && toast->IsActiveInHierarchy()) texts << label->Text();
+        }
+        return texts;
+    }
+
+    MatchPeer other{*realtime, RealtimeService::Rooms};
+    PvpMatchmakingManager* quick = nullptr;
+    FriendBattleManager* friends = nullptr;
+};
+
+}  // namespace kestrun
