@@ -49,8 +49,8 @@ public:
         return event;
     }
 
-    void Send(std::string_view bytes, enet_uint32 flags, std::size_t size = 0) {
-        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), std::max(size, bytes.size()), flags));
+    void Send(std::string_view bytes, enet_uint32 flags) {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), flags));
         enet_host_flush(host);
     }
 
@@ -104,8 +104,8 @@ TEST_F(RealtimeSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
         const char* what;
         std::function<void(RawClient&)> abuse;
     } cases[] = {
-        {"fragments", [](RawClient& raw) { raw.Send("", ENET_PACKET_FLAG_RELIABLE, 5000); }},
-        {"unreliable fragments", [](RawClient& raw) { raw.Send("", 0, 5000); }},
+        {"fragments", [](RawClient& raw) { raw.Send(std::string(5000, 'f'), ENET_PACKET_FLAG_RELIABLE); }},
+        {"unreliable fragments", [](RawClient& raw) { raw.Send(std::string(5000, 'f'), 0); }},
         {"an empty packet", [](RawClient& raw) { raw.Send("", ENET_PACKET_FLAG_RELIABLE); }},
         {"garbage",
          [&](RawClient& raw) {

@@ -218,6 +218,17 @@ TEST_F(RoomRules, TheServerNamesTheSenderWhateverTheSenderClaims) {
     EXPECT_FALSE(IsDropped(peers[2]));
 }
 
+TEST_F(RoomRules, AWriteThatWouldOverfillATableIsIgnoredAndCostsNothing) {
+    const std::vector<PeerId> peers = Gather(2);
+    const std::string half(MaxPropertiesBytes / 2, 'x');
+    for (const auto& [key, echoes] : {std::pair("a", 1), std::pair("b", 0)}) {
+        Say(peers[0], PlayerProperties{{{key, half}}});
+        Say(peers[0], RoomProperties{{{key, half}}});
+        EXPECT_EQ(Heard(peers[1]).size(), 2 * echoes) << key;
+    }
+    EXPECT_FALSE(IsDropped(peers[0]));
+}
+
 TEST_F(RoomRules, AClientThatBreaksTheProtocolIsDroppedAndNobodyElseNotices) {
     const std::string tooBig(MaxPropertiesBytes, 'x');
     const struct {
@@ -258,6 +269,7 @@ TEST_F(RoomRules, AClientThatBreaksTheProtocolIsDroppedAndNobodyElseNotices) {
         Say(peer, entry.message);
         EXPECT_TRUE(IsDropped(peer)) << entry.what;
     }
+    EXPECT_NO_THROW(service.OnMessage(999, "unannounced"));
     const PeerId early = nextPeer++;
     host.Connect(service, early);
     Say(early, AskTime{});

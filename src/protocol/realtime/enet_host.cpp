@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "protocol/realtime/socket_batches.h"
+
 namespace kestrun {
 namespace {
 
@@ -17,7 +19,9 @@ enum Channel : enet_uint8 { ReliableChannel, UnreliableChannel, ChannelCount };
 /// So that a full server can still say that it is.
 constexpr int SpareSlots = 64;
 constexpr int ServerBufferBytes = 4 << 20;
-constexpr int MaxEventsPerPoll = 8192;
+constexpr int MaxPassesPerPoll = 32;
+/// What ENet reads at most in one call.
+constexpr enet_uint32 DatagramsInARead = 256;
 constexpr std::size_t MaxOutgoingQueue = 600;
 /// Messages that wait for an earlier one which the peer has not sent, or which was lost: over a lossy link a
 /// burst of 100 reliable ones waited behind one (64 dropped such a client). At most some 350 kB a peer.
@@ -68,6 +72,7 @@ std::unique_ptr<EnetHost> EnetHost::Listen(const Address& address, int maxPeers)
     if (!host) return nullptr;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, ServerBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, ServerBufferBytes);
+    BatchSocket(host->socket);
     return std::unique_ptr<EnetHost>(new EnetHost(host, maxPeers));
 }
 
@@ -93,6 +98,8 @@ EnetHost::~EnetHost() {
     for (std::size_t i = 0; i < peers.size(); ++i) {
         enet_peer_disconnect_now(&host->peers[i], static_cast<enet_uint32>(cause));
     }
+    FlushSends(host->socket);
+    UnbatchSocket(host->socket);
     enet_host_destroy(host);
 }
 
@@ -149,26 +156,33 @@ int EnetHost::Intercept(ENetHost* host, ENetEvent* /*event*/) {
 }
 
 void EnetHost::Wait() const {
+    if (HasReadAhead(host->socket)) return;
     pollfd socket{host->socket, POLLIN, 0};
     poll(&socket, 1, knownPeers > 0 ? 20 : 100);
 }
 
 void EnetHost::Poll(HostListener& listener) {
     CloseDoomed(listener);
-    for (int events = 0, errors = 0; events < MaxEventsPerPoll && errors < 64; ++events) {
+    // Each call of ENet's service walks every peer twice, around one read of up to 256 datagrams: with 2,000
+    // peers that cost more than their traffic. So one call for each read, the events it queued without
+    // another, and one flush for what they sent: a quarter fewer walks.
+    for (int passes = 0; passes < MaxPassesPerPoll; ++passes) {
+        const enet_uint32 receivedBefore = host->totalReceivedPackets;
         ENetEvent event;
         const int status = enet_host_service(host, &event, 0);
-        if (status == 0) break;
-        // An error concerns one datagram, not the socket.
-        if (status < 0) {
-            ++errors;
-        } else {
+        for (int more = status; more > 0; more = enet_host_check_events(host, &event)) {
             Dispatch(event, listener);
             CloseDoomed(listener);
         }
+        // An error concerns one datagram, not the socket. A full read may have left more behind, and an
+        // event from before the read means that it has not happened yet.
+        const enet_uint32 received = host->totalReceivedPackets - receivedBefore;
+        if (status == 0 || (status > 0 && received > 0 && received < DatagramsInARead)) break;
     }
+    enet_host_flush(host);
     // After reading, so that a stall of our own is not taken for the peer's silence.
     if (Clock::now() - lastSweep >= 100ms) Sweep(listener);
+    FlushSends(host->socket);
 }
 
 void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {

@@ -3,7 +3,10 @@
 namespace kestrun {
 
 void RoomService::OnMessage(PeerId peer, std::string_view bytes) {
-    Client& client = clients.at(peer);
+    // A host tells of a connection before its messages; one that did not would only lose it.
+    const auto found = clients.find(peer);
+    if (found == clients.end()) return host.Drop(peer);
+    Client& client = found->second;
     auto message = wire::Decode<rooms::ClientMessage>(bytes);
     const bool isInTurn =
         message && std::holds_alternative<rooms::Hello>(*message) != client.audience.has_value();
@@ -12,8 +15,10 @@ void RoomService::OnMessage(PeerId peer, std::string_view bytes) {
 }
 
 void RoomService::OnDisconnected(PeerId peer, DisconnectCause /*cause*/) {
-    RemoveFromRoom(clients.at(peer));
-    clients.erase(peer);
+    const auto found = clients.find(peer);
+    if (found == clients.end()) return;
+    RemoveFromRoom(found->second);
+    clients.erase(found);
 }
 
 bool RoomService::Handle(Client& client, rooms::Hello& hello) {
@@ -125,9 +130,11 @@ bool RoomService::Handle(Client& client, rooms::RoomProperties& write) {
 }
 
 bool RoomService::Handle(Client& client, rooms::PlayerProperties& write) {
+    if (!client.room || !rooms::Fits(write.changes)) return false;
     Properties merged = client.player.properties;
     merged.Merge(write.changes);
-    if (!client.room || !rooms::Fits(merged)) return false;
+    // The client checks only what it writes, as it does for the room: a full table fails the write alone.
+    if (!rooms::Fits(merged)) return true;
     client.player.properties = std::move(merged);
     write.actor = client.player.actor;
     TellRoom(*client.room, write);

@@ -1,0 +1,157 @@
+// Reads its input as a script of peers that connect, speak and go, some of it well-formed messages and some
+// raw bytes, and checks what the room service sends back. The whole input is also tried on the codec.
+
+#include <cstdlib>
+#include <map>
+
+#include "protocol/realtime/room_messages.h"
+#include "server/rooms/room_service.h"
+#include "support/fake_host.h"
+
+namespace kestrun {
+namespace {
+
+using namespace rooms;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+/// Takes from the front of the input, and zeros once it is used up.
+class Script {
+public:
+    Script(const std::uint8_t* data, std::size_t size) : bytes(reinterpret_cast<const char*>(data), size) {}
+
+    bool IsOver() const { return bytes.empty(); }
+    std::uint8_t Byte() {
+        if (bytes.empty()) return 0;
+        const auto byte = static_cast<std::uint8_t>(bytes[0]);
+        bytes.remove_prefix(1);
+        return byte;
+    }
+    std::string Bytes(std::size_t count) {
+        const std::string taken(bytes.substr(0, count));
+        bytes.remove_prefix(taken.size());
+        return taken;
+    }
+    /// Few choices, so that peers meet often.
+    std::string Name() { return std::string(1, static_cast<char>('a' + Byte() % 3)); }
+    Value AValue() {
+        switch (Byte() % 4) {
+            case 0: return std::int32_t(Byte() % 3);
+            case 1: return std::uint8_t(Byte() % 3);
+            case 2: return Byte() % 2 == 1;
+            default: return std::string(Byte() % 8 == 0 ? 600 : 1, 'v');
+        }
+    }
+    Properties SomeProperties() {
+        Properties properties;
+        for (int count = Byte() % 4; count > 0; --count) properties.Set(Name(), AValue());
+        return properties;
+    }
+
+private:
+    std::string_view bytes;
+};
+
+ClientMessage AMessage(Script& script) {
+    const Audience audiences[] = {{"kestrun", "eu", "1.0"}, {"kestrun", "us", "1.0"}};
+    switch (script.Byte() % 10) {
+        case 0: return Hello{audiences[script.Byte() % 2], script.Byte()};
+        case 1: return AskTime{script.Byte()};
+        case 2: {
+            const auto how = static_cast<Entry>(script.Byte() % 4);
+            const RoomOptions options{static_cast<std::uint8_t>(script.Byte() % 10), script.Byte() % 4 != 0,
+                                      script.Byte() % 4 != 0, script.SomeProperties()};
+            return rooms::Enter{how, script.Name(), script.Name(), options, script.SomeProperties()};
+        }
+        case 3: return Leave{};
+        case 4: return SetAccess{script.Byte() % 2 == 1, script.Byte() % 2 == 1};
+        case 5: return RoomProperties{script.SomeProperties(), script.SomeProperties()};
+        case 6: return PlayerProperties{script.SomeProperties(), script.Byte()};
+        case 7: return rooms::Event{script.Byte(), script.Byte() % 2 == 1, {script.AValue()}, script.Byte()};
+        case 8: return LoadScene{script.Name()};
+        default: return Leave{};
+    }
+}
+
+/// What decodes must encode to bytes that decode to the same.
+template <class Message>
+void CheckCodec(std::string_view bytes) {
+    if (const auto decoded = wire::Decode<Message>(bytes)) {
+        const std::string encoded = wire::Encode(*decoded);
+        const auto again = wire::Decode<Message>(encoded);
+        Check(again && wire::Encode(*again) == encoded);
+    }
+}
+
+class Run {
+public:
+    void Step(Script& script) {
+        const std::uint8_t choice = script.Byte();
+        const PeerId peer = choice % 8;
+        switch (choice / 8 % 4) {
+            case 0: host.Connect(service, peer); break;
+            case 1: host.Disconnect(service, peer, DisconnectCause::Timeout); break;
+            case 2: {
+                // Never more than a datagram, which is all that a host passes on.
+                const std::string bytes = script.Bytes(script.Byte() % 64);
+                Say(peer, bytes);
+                break;
+            }
+            default: Say(peer, wire::Encode(AMessage(script))); break;
+        }
+        Check(host.refused == 0);
+        host.sent.clear();
+    }
+
+    ~Run() {
+        for (PeerId peer = 0; peer < 8; ++peer) host.Disconnect(service, peer, DisconnectCause::Timeout);
+        Check(service.RoomCount() == 0);
+    }
+
+private:
+    void Say(PeerId peer, const std::string& bytes) {
+        const auto message = wire::Decode<ClientMessage>(bytes);
+        const bool wasConnected = host.peers.contains(peer);
+        const std::size_t before = host.sent.size();
+        host.Deliver(service, peer, bytes);
+        if (!wasConnected) Check(host.sent.size() == before);
+
+        for (std::size_t i = before; i < host.sent.size(); ++i) {
+            const auto answer = wire::Decode<ServerMessage>(host.sent[i].bytes);
+            Check(answer.has_value());
+            if (const auto* entered = std::get_if<Entered>(&*answer); entered && host.sent[i].peer == peer) {
+                actors[peer] = entered->actor;
+            }
+            // Whatever a sender claims, the server names it.
+            const bool isRelayed = message && (std::holds_alternative<rooms::Event>(*message) ||
+                                               std::holds_alternative<PlayerProperties>(*message));
+            if (const auto* event = std::get_if<rooms::Event>(&*answer); event && isRelayed) {
+                Check(event->actor == actors[peer] && host.sent[i].peer != peer);
+            }
+            if (const auto* write = std::get_if<PlayerProperties>(&*answer); write && isRelayed) {
+                Check(write->actor == actors[peer]);
+            }
+        }
+    }
+
+    FakeHost host;
+    RoomService service{host, [] { return Clock{7}; }};
+    std::map<PeerId, std::int32_t> actors;
+};
+
+}  // namespace
+}  // namespace kestrun
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kestrun;
+    const std::string_view whole(reinterpret_cast<const char*>(data), size);
+    CheckCodec<rooms::ClientMessage>(whole);
+    CheckCodec<rooms::ServerMessage>(whole);
+
+    Script script(data, size);
+    Run run;
+    while (!script.IsOver()) run.Step(script);
+    return 0;
+}
