@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "protocol/realtime/socket_batches.h"
 
 namespace kestrun {
 namespace {
@@ -72,7 +71,6 @@ std::unique_ptr<EnetHost> EnetHost::Listen(const Address& address, int maxPeers)
     if (!host) return nullptr;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, ServerBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, ServerBufferBytes);
-    BatchSocket(host->socket);
     return std::unique_ptr<EnetHost>(new EnetHost(host, maxPeers));
 }
 
@@ -98,8 +96,6 @@ EnetHost::~EnetHost() {
     for (std::size_t i = 0; i < peers.size(); ++i) {
         enet_peer_disconnect_now(&host->peers[i], static_cast<enet_uint32>(cause));
     }
-    FlushSends(host->socket);
-    UnbatchSocket(host->socket);
     enet_host_destroy(host);
 }
 
@@ -156,7 +152,6 @@ int EnetHost::Intercept(ENetHost* host, ENetEvent* /*event*/) {
 }
 
 void EnetHost::Wait() const {
-    if (HasReadAhead(host->socket)) return;
     pollfd socket{host->socket, POLLIN, 0};
     poll(&socket, 1, knownPeers > 0 ? 20 : 100);
 }
@@ -182,7 +177,6 @@ void EnetHost::Poll(HostListener& listener) {
     enet_host_flush(host);
     // After reading, so that a stall of our own is not taken for the peer's silence.
     if (Clock::now() - lastSweep >= 100ms) Sweep(listener);
-    FlushSends(host->socket);
 }
 
 void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
