@@ -50,14 +50,14 @@ struct LossyPlayer {
 // first, both must end with it, whatever the link loses or reorders on the way.
 TEST(LossyLinks, ASimultaneousClaimEndsWithOneWinnerOnBothEnds) {
     using namespace std::chrono_literals;
-    constexpr int Battles = 12;
+    constexpr std::size_t Battles = 12;
     const TestGame game;
     const Address server = PrivateAddress();
     RealtimeServer<RoomService> rooms(server);
     const rooms::Audience audience{"app", "home", "1"};
 
     std::vector<std::unique_ptr<LossyPlayer>> players;
-    for (int i = 0; i < 2 * Battles; ++i) {
+    for (std::size_t i = 0; i < 2 * Battles; ++i) {
         players.push_back(
             std::make_unique<LossyPlayer>(static_cast<std::uint16_t>(server.port + 10 + i), server));
         players.back()->client.Connect(audience);
@@ -69,23 +69,24 @@ TEST(LossyLinks, ASimultaneousClaimEndsWithOneWinnerOnBothEnds) {
     };
     ASSERT_TRUE(all([](LossyPlayer& player) { return player.client.IsConnectedAndReady(); }));
 
-    for (int i = 0; i < Battles; ++i) {
+    for (std::size_t i = 0; i < Battles; ++i) {
         players[2 * i]->client.CreateRoom(QString("battle %1").arg(i), {.maxPlayers = 2});
     }
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (int i = 0; i < Battles; ++i) {
+            for (std::size_t i = 0; i < Battles; ++i) {
                 if (!players[2 * i]->client.InRoom()) return false;
             }
             return true;
         },
         60));
-    for (int i = 0; i < Battles; ++i) players[2 * i + 1]->client.JoinRoom(QString("battle %1").arg(i));
+    for (std::size_t i = 0; i < Battles; ++i)
+        players[2 * i + 1]->client.JoinRoom(QString("battle %1").arg(i));
     ASSERT_TRUE(all([](LossyPlayer& player) {
         return player.client.InRoom() && player.client.CurrentRoom()->players.size() == 2;
     }));
 
-    for (int i = 0; i < Battles; ++i) players[2 * i]->battle.PublishStartTime(5);
+    for (std::size_t i = 0; i < Battles; ++i) players[2 * i]->battle.PublishStartTime(5);
     ASSERT_TRUE(all([](LossyPlayer& player) { return player.battle.StoredStartTime().has_value(); }));
 
     for (auto& player : players) {
@@ -94,7 +95,7 @@ TEST(LossyLinks, ASimultaneousClaimEndsWithOneWinnerOnBothEnds) {
         player->client.SetLocalPlayerProperties({{"finished", 1}});
     }
     ASSERT_TRUE(all([](LossyPlayer& player) { return player.HasHeardBothFinish(); }));
-    for (int i = 0; i < Battles; ++i) {
+    for (std::size_t i = 0; i < Battles; ++i) {
         EXPECT_EQ(players[2 * i]->winner, players[2 * i + 1]->winner) << "Battle " << i;
     }
     for (auto& player : players) {
