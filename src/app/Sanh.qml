@@ -91,4 +91,21 @@ GameObject {
     MatchingPopup { id: matching }
 
     Toasts {}
+
+    // The room connection's state, for a developer to switch on.
+    GameObject {
+        name: "RealtimeStatus"
+        active: false
+        x: 20; y: 20; width: 640; height: 560
+
+        Rectangle { anchors.fill: parent; radius: 24; color: "#cc1f2433" }
+        Label {
+            anchors { fill: parent; margins: 24 }
+            fontSize: 28
+            color: Theme.white
+            horizontalAlignment: Text.AlignLeft
+            maximumLineCount: 14
+            PhotonDebugPanel {}
+        }
+    }
 }
