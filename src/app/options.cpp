@@ -11,7 +11,10 @@ namespace {
 QUrl ToServerUrl(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     const bool isHttp = url.scheme() == "http" || url.scheme() == "https";
-    if (!url.isValid() || !isHttp || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) {
+    // The realtime services listen on the ports above the server's.
+    const bool portsExist = url.port() + Address::RealtimePortCount - 1 <= UINT16_MAX;
+    if (!url.isValid() || !isHttp || url.host().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        !portsExist) {
         Refuse("--server takes an address such as http://192.168.1.20:7650.");
     }
     return url;

@@ -53,6 +53,7 @@ TEST_F(Program, AnswersWithoutADisplay) {
                  {{"stray"}, 1, "kestrun: Unexpected argument 'stray'.\n"},
                  {{"--listen", "localhost"}, 1, "kestrun: --listen takes[^\n]*\n"},
                  {{"--server", "file:///etc"}, 1, "kestrun: --server takes[^\n]*\n"},
+                 {{"--server", "http://127.0.0.1:65534"}, 1, "kestrun: --server takes[^\n]*\n"},
                  {{}, 1, "kestrun: No display[^\n]*\n"}};
     auto environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
