@@ -8,6 +8,8 @@
 #include "core/text/kestrun_localized_text.h"
 #include "core/ui/toast_manager.h"
 #include "engine/ui/graphic.h"
+#include "matchmaking/permission/microphone_permission_helper.h"
+#include "services/device/permissions.h"
 #include "support/headless.h"
 #include "support/test_game.h"
 
@@ -28,6 +30,15 @@ int main(int argc, char** argv) {
     game.Step();
     ToastManager::Show(KestrunLocalizedText::Get("energy.reward", {}));
     shoot("lobby");
+
+    game.app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission),
+                                "allow");
+    game.Tap("PvP");
+    // Until the toast has gone, and before a bot comes.
+    game.RunFor(3.5);
+    shoot("matching");
+    game.Tap("Play_MatchingClose");
+    game.Step();
 
     const BotOpponentProfile bot({}, "Bruno", 1210, "avatar_02", 45);
     MatchPlayerData::SaveBotOpponent(&bot);
