@@ -141,14 +141,26 @@ TEST_F(RealtimeSockets, AFullServerSaysSo) {
     EXPECT_TRUE(PairStillTalks());
 }
 
-TEST_F(RealtimeSockets, ASilentPeerIsDroppedAfterFiveSeconds) {
+TEST_F(RealtimeSockets, APeerThatStopsReadingIsDroppedAfterFiveSecondsAndTheRoomTalksOn) {
+    using Clock = std::chrono::steady_clock;
     Start();
-    const auto silentSince = std::chrono::steady_clock::now();
-    EXPECT_TRUE(WaitFor([&] { return first.Poll(), first.Last<PlayerLeft>(); }, 15));
-    const auto silence = std::chrono::steady_clock::now() - silentSince;
+    // The second is polled no more, while the first sends it reliable events that pile up unacknowledged.
+    const auto silentSince = Clock::now();
+    auto nextEvent = silentSince;
+    const auto hasSeenItGo = [&] {
+        if (Clock::now() >= nextEvent) {
+            first.Say(rooms::Event{.code = 1, .isReliable = true, .content = {std::string(200, 'x')}});
+            nextEvent += std::chrono::milliseconds(10);
+        }
+        first.Poll();
+        return first.Last<PlayerLeft>() != nullptr;
+    };
+    EXPECT_TRUE(WaitFor(hasSeenItGo, 15));
+    const auto silence = Clock::now() - silentSince;
     EXPECT_GT(silence, SilenceLimit - std::chrono::milliseconds(500));
     EXPECT_LT(silence, SilenceLimit + std::chrono::seconds(2));
     EXPECT_EQ(first.Last<PlayerLeft>()->actor, 2);
+    EXPECT_FALSE(first.endedBy);
 }
 
 TEST_F(RealtimeSockets, OverALossyLinkReliableEventsArriveAllAndInOrder) {
