@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrun.App
 import Kestrun.Assets
+import Kestrun.Community
 import Kestrun.Core
 import Kestrun.Economy
 import Kestrun.Engine
@@ -89,6 +90,7 @@ GameObject {
         ButtonAction { button: joinPopup.closeButton; target: friend; method: "CancelFriendRoom" }
     }
     MatchingPopup { id: matching }
+    LobbyChat {}
 
     Toasts {}
 

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QFont>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/realtime/photon_pun_idle_disconnect.h"
@@ -28,6 +29,8 @@ void RegisterScenes(Application& app) {
 
 void StartGame(Application& app) {
     RegisterScenes(app);
+    // The system's own fallback draws some emoji from a black-and-white symbol font.
+    for (const char* family : {"Noto Sans", "Noto Sans Devanagari"}) QFont::insertSubstitution(family, "Noto Color Emoji");
 
     GameFrameRateManager::EnsureInstance();
     PhotonRuntimeConfigLoader::Bootstrap();

@@ -39,6 +39,7 @@ void TestGame::LoadScene(const QString& qml, const QString& name) {
     file.open(QIODevice::WriteOnly);
     file.write("import QtQuick; import Kestrun.Engine; import Kestrun.Core; import Kestrun.Battle\n");
     file.write("import Kestrun.Economy; import Kestrun.Matchmaking\n");
+    file.write("import Kestrun.Community\n");
     file.write("GameObject { GameObject { name: 'Input'; EventSystem {} InputModule {} }\n" + qml.toUtf8() +
                "}");
     file.close();
