@@ -49,6 +49,9 @@ GameObject {
         icon: "icons/friends"
     }
 
+    // Below the matchmaking popups, which may open over the mini chat.
+    LobbyChat {}
+
     GameObject {
         name: "Matchmaking"
 
@@ -90,7 +93,6 @@ GameObject {
         ButtonAction { button: joinPopup.closeButton; target: friend; method: "CancelFriendRoom" }
     }
     MatchingPopup { id: matching }
-    LobbyChat {}
 
     Toasts {}
 
