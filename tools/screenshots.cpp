@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "battle/detector/bark_mic_detector.h"
+#include "community/announcements/battle_win_announcement_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/text/kestrun_localized_text.h"
 #include "core/ui/toast_manager.h"
@@ -28,6 +29,14 @@ int main(int argc, char** argv) {
     MatchPlayerData::SavePlayerScore(1190);
     StartGame(game.app);
     game.Step();
+    BattleWinAnnouncementManager::EnsureInstance().OnSharedPhotonChatMessages(
+        BattleWinAnnouncementManager::AnnouncementChannel, {"Rosie"},
+        {ChatPayloadMap{{"type", "battle_win"},
+                        {"id", "1"},
+                        {"tk", "battle_win.template_01"},
+                        {"w", "Rosie"},
+                        {"l", "Max"}}});
+    game.RunUntil([&] { return game.Named("BattleWinText").AnchoredPosition().x() < 60; });
     ToastManager::Show(KestrunLocalizedText::Get("energy.reward", {}));
     shoot("lobby");
 

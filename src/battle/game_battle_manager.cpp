@@ -404,8 +404,9 @@ void GameBattleManager::PublishWinAnnouncementIfNeeded(bool didWin, const QStrin
                                                        const QString& opponentName) {
     if (!announceWinsToLobby || MatchPlayerData::IsPlayerBanned()) return;
     // A bot's win is announced too, with the bot as the winner; a room's only by its winner.
-    const bool shouldAnnounce = isBotMatch ? announceBotWins
-                                           : didWin && (room.IsFriendMatch() ? announceFriendWins : announcePvpWins);
+    const bool shouldAnnounce = isBotMatch
+                                    ? announceBotWins
+                                    : didWin && (room.IsFriendMatch() ? announceFriendWins : announcePvpWins);
     if (!shouldAnnounce) return;
     BattleWinAnnouncementManager::PublishBattleWin(didWin ? localName : opponentName,
                                                    didWin ? opponentName : localName);

@@ -29,7 +29,8 @@ TEST_F(AnnouncementText, NamesCannotOpenTagsOrHideBannedWords) {
         {"a <color=#fff>shit</color> win", "a <color=#fff>****</color> win"},
         {"<<color=#fff>>", "<color=#fff>"},
     };
-    for (const auto& [sent, shown] : texts) EXPECT_EQ(SanitizeSentAnnouncement(sent), shown) << sent.toStdString();
+    for (const auto& [sent, shown] : texts)
+        EXPECT_EQ(SanitizeSentAnnouncement(sent), shown) << sent.toStdString();
 }
 
 class Announcements : public GameTest {
@@ -51,12 +52,14 @@ protected:
     }
 
     static ChatPayloadMap Win(const QString& id, const QString& templateKey = "battle_win.template_01") {
-        return {{"type", "battle_win"}, {"id", id}, {"tk", templateKey}, {"w", "Ann"}, {"l", "Bo"}, {"m", "as sent"}};
+        return {{"type", "battle_win"}, {"id", id},  {"tk", templateKey},
+                {"w", "Ann"},           {"l", "Bo"}, {"m", "as sent"}};
     }
 
     static QStringList Pending() {
         QStringList shown;
-        for (const auto& pending : BattleWinAnnouncementManager::Queues().PendingAnnouncements) shown << pending.Message;
+        for (const auto& pending : BattleWinAnnouncementManager::Queues().PendingAnnouncements)
+            shown << pending.Message;
         return shown;
     }
 
@@ -65,16 +68,18 @@ protected:
 
 TEST_F(Announcements, ReceiversRenderWithTheirOwnTemplateAndColours) {
     manager->winnerNameColor = "#00ff00";
-    Receive({Win("1"), Win("2", ""), Win("3", "no.such.entry"), Win("1"), QString("plain <sprite name=\"a\">")});
+    Receive(
+        {Win("1"), Win("2", ""), Win("3", "no.such.entry"), Win("1"), QString("plain <sprite name=\"a\">")});
     Receive({Win("4")}, "Battle_Win_Announcements");
     auto bad = Win("5");
     bad.Insert("type", "Battle_Win");
     Receive({bad, ChatMessage()});
 
-    EXPECT_THAT(Pending(),
-                testing::ElementsAre(
-                    "🐾 <color=#00ff00>Ann</color> landed a mighty bark and sent <color=#FF3B30>Bo</color> flying!",
-                    "as sent", "plain sprite name=\"a\""));
+    EXPECT_THAT(
+        Pending(),
+        testing::ElementsAre(
+            "🐾 <color=#00ff00>Ann</color> landed a mighty bark and sent <color=#FF3B30>Bo</color> flying!",
+            "as sent", "plain sprite name=\"a\""));
     EXPECT_EQ(BattleWinAnnouncementManager::Queues().PendingAnnouncements.back().Id.size(), 32)
         << "a text without an id gets one";
 }
@@ -127,7 +132,8 @@ TEST_F(Announcements, EachCopyOfAWinWaitsForTheTransportWithItsOwnId) {
         ids << map.Text("id");
         EXPECT_EQ(map.Text("w"), "Ann");
         EXPECT_EQ(map.Text("l"), MatchPlayerData::FilterPlayerName(""));
-        EXPECT_TRUE(map.Text("m").startsWith("🐾 <color=#31D158>Ann</color> landed")) << map.Text("m").toStdString();
+        EXPECT_TRUE(map.Text("m").startsWith("🐾 <color=#31D158>Ann</color> landed"))
+            << map.Text("m").toStdString();
     }
     EXPECT_EQ(ids.size(), 3);
     EXPECT_EQ(outgoing.front().Entries().front(), ChatPayloadMap::Entry("type", "battle_win"));
@@ -136,8 +142,9 @@ TEST_F(Announcements, EachCopyOfAWinWaitsForTheTransportWithItsOwnId) {
 class Ticker : public GameTest {
 protected:
     void Enter(const QString& settings = {}) {
-        LoadScene("GameObject { width: 1080; height: 92; LobbyBattleWinTickerUI { id: ticker; messageText: line; " +
-                  settings + " } Label { id: line; name: 'Line'; width: implicitWidth } }");
+        LoadScene(
+            "GameObject { width: 1080; height: 92; LobbyBattleWinTickerUI { id: ticker; messageText: line; " +
+            settings + " } Label { id: line; name: 'Line'; width: implicitWidth } }");
         Step();
         ticker = Named("Line").Parent()->Get<LobbyBattleWinTickerUI>();
     }

@@ -22,6 +22,7 @@ GameObject {
 
         Label {
             id: line
+            name: "BattleWinText"
             width: implicitWidth
             height: parent.height
             anchors.centerIn: parent

@@ -20,12 +20,13 @@ void BattleWinAnnouncementManager::Publish(const QString& winnerName, const QStr
     const QString loser = FilterAnnouncedName(loserName, "Opponent");
     for (int copy = 0; copy < std::max(nhanBan, 1); ++copy) {
         const QString templateKey = GetRandomTemplateKey();
-        Queues().PendingOutgoingMessages.push_back({{TypeKey, TypeValue},
-                                                    {IdKey, NewGuid()},
-                                                    {TemplateKeyKey, templateKey},
-                                                    {WinnerNameKey, winner},
-                                                    {LoserNameKey, loser},
-                                                    {MessageKey, BuildAnnouncementMessage(templateKey, winner, loser)}});
+        Queues().PendingOutgoingMessages.push_back(
+            {{TypeKey, TypeValue},
+             {IdKey, NewGuid()},
+             {TemplateKeyKey, templateKey},
+             {WinnerNameKey, winner},
+             {LoserNameKey, loser},
+             {MessageKey, BuildAnnouncementMessage(templateKey, winner, loser)}});
     }
     subscription.ConnectAfterConfig(Connection());
     FlushPendingOutgoingMessages();
@@ -33,11 +34,13 @@ void BattleWinAnnouncementManager::Publish(const QString& winnerName, const QStr
 
 QString BattleWinAnnouncementManager::GetRandomTemplateKey() {
     if (messageTemplates.isEmpty()) return fallbackTemplateKey;
-    const auto& chosen = messageTemplates[App().random.RangeInt(0, static_cast<int>(messageTemplates.size()) - 1)];
+    const auto& chosen =
+        messageTemplates[App().random.RangeInt(0, static_cast<int>(messageTemplates.size()) - 1)];
     return OrIfBlank(chosen.entry, fallbackTemplateKey);
 }
 
-QString BattleWinAnnouncementManager::BuildAnnouncementMessage(const QString& templateKey, const QString& winner,
+QString BattleWinAnnouncementManager::BuildAnnouncementMessage(const QString& templateKey,
+                                                               const QString& winner,
                                                                const QString& loser) const {
     return FormatAnnouncementMessage(TryGetLocalizedTemplate(templateKey).value_or(fallbackMessageTemplate),
                                      winner, loser, winnerNameColor, loserNameColor);

@@ -49,7 +49,8 @@ public:
     static void SetAnnouncementsEnabled(bool enabled);
     static bool TryTakeNextAnnouncement(BattleWinAnnouncement& announcement);
     static void ReturnAnnouncementToFront(const BattleWinAnnouncement& announcement);
-    static void ReplayBufferedAnnouncements(const std::function<void(const BattleWinAnnouncement&)>& receiver);
+    static void ReplayBufferedAnnouncements(
+        const std::function<void(const BattleWinAnnouncement&)>& receiver);
     static int PendingAnnouncementCount() { return static_cast<int>(Queues().PendingAnnouncements.size()); }
     static bool AnnouncementsEnabled();
     /// Where `AnnouncementReceived` and `AnnouncementsEnabledChanged` are raised.
