@@ -12,7 +12,8 @@ chat::Content ToContent(const ChatMessage& message) {
     const ChatPayloadMap* map = message.Map();
     if (!map) return chat::Text{message.Text().toStdString()};
     chat::Map entries;
-    for (const auto& [key, value] : map->Entries()) entries.emplace_back(key.toStdString(), value.toStdString());
+    for (const auto& [key, value] : map->Entries())
+        entries.emplace_back(key.toStdString(), value.toStdString());
     return entries;
 }
 
@@ -21,7 +22,8 @@ ChatMessage ToChatMessage(const chat::Content& content) {
     const auto* entries = std::get_if<chat::Map>(&content);
     if (!entries) return {};
     ChatPayloadMap map;
-    for (const auto& [key, value] : *entries) map.Insert(QString::fromStdString(key), QString::fromStdString(value));
+    for (const auto& [key, value] : *entries)
+        map.Insert(QString::fromStdString(key), QString::fromStdString(value));
     return map;
 }
 
@@ -83,7 +85,8 @@ void SharedPhotonChatClient::ConnectAfterConfig() {
 }
 
 bool SharedPhotonChatClient::IsServiceConnecting() const {
-    const auto state = static_cast<int>(chatClient ? chatClient->CurrentState() : ChatClient::State::Uninitialized);
+    const auto state =
+        static_cast<int>(chatClient ? chatClient->CurrentState() : ChatClient::State::Uninitialized);
     return state != ChatClient::Uninitialized && state != ChatClient::Disconnected;
 }
 
@@ -178,14 +181,16 @@ void SharedPhotonChatClient::ForgetSubscriptions() {
 void SharedPhotonChatClient::NotifyChannels(const QStringList& channels,
                                             const ChatListenerSets::Notice& notice) const {
     if (channels.isEmpty()) return listenersByChannel.NotifyAll(notice);
-    for (const QString& channel : channels) listenersByChannel.NotifyChannel(NormalizeChatChannel(channel), notice);
+    for (const QString& channel : channels)
+        listenersByChannel.NotifyChannel(NormalizeChatChannel(channel), notice);
 }
 
 void SharedPhotonChatClient::OnConnected() {
     PhotonDebugLog::Log("Shared Photon Chat connected");
     chatClient->SetOnlineStatus(ChatClient::OnlineStatus);
     RequestAllSubscriptionsIfReady();
-    listenersByChannel.NotifyAll([](ISharedPhotonChatListener& listener) { listener.OnSharedPhotonChatConnected(); });
+    listenersByChannel.NotifyAll(
+        [](ISharedPhotonChatListener& listener) { listener.OnSharedPhotonChatConnected(); });
 }
 
 void SharedPhotonChatClient::OnDisconnected() {
@@ -215,31 +220,35 @@ void SharedPhotonChatClient::OnUnsubscribed(const QStringList& channels) {
         subscribedChannels.erase(NormalizeChatChannel(channel));
         pendingSubscribeChannels.erase(NormalizeChatChannel(channel));
     }
-    NotifyChannels(channels,
-                   [&](ISharedPhotonChatListener& listener) { listener.OnSharedPhotonChatUnsubscribed(channels); });
+    NotifyChannels(channels, [&](ISharedPhotonChatListener& listener) {
+        listener.OnSharedPhotonChatUnsubscribed(channels);
+    });
 }
 
 void SharedPhotonChatClient::OnGetMessages(const QString& channelName, const QStringList& senders,
                                            const std::vector<chat::Content>& messages) {
     QList<ChatMessage> converted;
     for (const chat::Content& content : messages) converted.push_back(ToChatMessage(content));
-    listenersByChannel.NotifyChannel(NormalizeChatChannel(channelName), [&](ISharedPhotonChatListener& listener) {
-        listener.OnSharedPhotonChatMessages(channelName, senders, converted);
-    });
+    listenersByChannel.NotifyChannel(NormalizeChatChannel(channelName),
+                                     [&](ISharedPhotonChatListener& listener) {
+                                         listener.OnSharedPhotonChatMessages(channelName, senders, converted);
+                                     });
 }
 
 void SharedPhotonChatClient::OnPrivateMessage(const QString& sender, const chat::Content& message,
                                               const QString& channel) {
-    listenersByChannel.NotifyAll([&, converted = ToChatMessage(message)](ISharedPhotonChatListener& listener) {
-        listener.OnSharedPhotonChatPrivateMessage(sender, converted, channel);
-    });
+    listenersByChannel.NotifyAll(
+        [&, converted = ToChatMessage(message)](ISharedPhotonChatListener& listener) {
+            listener.OnSharedPhotonChatPrivateMessage(sender, converted, channel);
+        });
 }
 
 void SharedPhotonChatClient::OnStatusUpdate(const QString& user, int status, bool gotMessage,
                                             const chat::Content& message) {
-    listenersByChannel.NotifyAll([&, converted = ToChatMessage(message)](ISharedPhotonChatListener& listener) {
-        listener.OnSharedPhotonChatStatusUpdate(user, status, gotMessage, converted);
-    });
+    listenersByChannel.NotifyAll(
+        [&, converted = ToChatMessage(message)](ISharedPhotonChatListener& listener) {
+            listener.OnSharedPhotonChatStatusUpdate(user, status, gotMessage, converted);
+        });
 }
 
 void SharedPhotonChatClient::OnUserSubscribed(const QString& channel, const QString& user) {

@@ -63,8 +63,10 @@ private:
     void OnUnsubscribed(const QStringList& channels) override;
     void OnGetMessages(const QString& channelName, const QStringList& senders,
                        const std::vector<chat::Content>& messages) override;
-    void OnPrivateMessage(const QString& sender, const chat::Content& message, const QString& channel) override;
-    void OnStatusUpdate(const QString& user, int status, bool gotMessage, const chat::Content& message) override;
+    void OnPrivateMessage(const QString& sender, const chat::Content& message,
+                          const QString& channel) override;
+    void OnStatusUpdate(const QString& user, int status, bool gotMessage,
+                        const chat::Content& message) override;
     void OnUserSubscribed(const QString& channel, const QString& user) override;
     void OnUserUnsubscribed(const QString& channel, const QString& user) override;
     void DebugReturn(int level, const QString& message) override;

@@ -7,7 +7,8 @@ namespace {
 
 /// Printable text: a name that a client cannot show is refused, though asking for it breaks no rule.
 bool IsPrintable(std::string_view name) {
-    return std::ranges::none_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return std::ranges::none_of(name,
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 bool AreGoodChannels(const std::vector<std::string>& channels) {

@@ -74,7 +74,8 @@ void ChatClient::Service() {
     if (connection) {
         connection->Poll(*this);
         const bool isWaiting = state == State::ConnectingToServer || state == State::Authenticating;
-        if (isWaiting && !endedBy && MillisecondsBetween(connectStartedAt, network.Now()) > SilenceLimit.count())
+        if (isWaiting && !endedBy &&
+            MillisecondsBetween(connectStartedAt, network.Now()) > SilenceLimit.count())
             endedBy = DisconnectCause::Timeout;
         if (endedBy) End(*endedBy);
     }
@@ -232,7 +233,8 @@ void ChatClient::SetState(State next) {
 
 void ChatClient::Log(LogLevel level, const QString& message) {
     if (level == LogLevel::Off || level > settings.networkLogging) return;
-    notices.emplace_back([this, level = static_cast<int>(level), message] { listener.DebugReturn(level, message); });
+    notices.emplace_back(
+        [this, level = static_cast<int>(level), message] { listener.DebugReturn(level, message); });
 }
 
 QString ToString(ChatClient::State state) {

@@ -63,7 +63,8 @@ public:
         LogLevel networkLogging = LogLevel::Error;
     };
 
-    ChatClient(RealtimeNetwork& network, ChatClientListener& listener) : network(network), listener(listener) {}
+    ChatClient(RealtimeNetwork& network, ChatClientListener& listener)
+        : network(network), listener(listener) {}
     ~ChatClient() override;
 
     /// Sends, receives and tells the listener. The service drops a client that goes 5 s without it.
