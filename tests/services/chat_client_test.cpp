@@ -157,5 +157,92 @@ TEST_F(ChatClientTest, ALostConnectionIsToldAsAnErrorAndLeavesNoChannel) {
                 ElementsAre("state 1", "debug 1 Disconnected: Timeout", "state 11", "disconnected"));
 }
 
+/// A chat service that says only what a test gives it to say, whatever it is asked.
+class ScriptedNetwork : public RealtimeNetwork {
+public:
+    explicit ScriptedNetwork(const RealtimeNetwork& clock) : clock(clock) {}
+
+    std::unique_ptr<Host> Connect(RealtimeService /*service*/) override {
+        return std::make_unique<Line>(toSay);
+    }
+    std::uint32_t Now() const override { return clock.Now(); }
+
+    void Say(const chat::ServerMessage& message) { toSay.push_back(wire::Encode(message)); }
+
+    std::deque<std::string> toSay;
+
+private:
+    class Line : public Host {
+    public:
+        explicit Line(std::deque<std::string>& toSay) : toSay(toSay) {}
+        void Poll(HostListener& listener) override {
+            if (!std::exchange(isOpen, true)) listener.OnConnected(0);
+            while (!toSay.empty()) {
+                const std::string bytes = std::move(toSay.front());
+                toSay.pop_front();
+                listener.OnMessage(0, bytes);
+            }
+        }
+        bool Send(PeerId /*peer*/, std::string_view /*bytes*/, Delivery /*delivery*/) override {
+            return true;
+        }
+        void Drop(PeerId /*peer*/) override {}
+
+    private:
+        std::deque<std::string>& toSay;
+        bool isOpen = false;
+    };
+
+    const RealtimeNetwork& clock;
+};
+
+class ScriptedChatService : public testing::Test {
+protected:
+    TestGame game;
+    ScriptedNetwork network{*game.realtime};
+    ChatDiary diary{network, "ann-uid"};
+};
+
+TEST_F(ScriptedChatService, AServiceThatNeverAnswersTheHelloIsGivenUpAfterFiveSeconds) {
+    ASSERT_TRUE(diary.Connect());
+    game.Step();
+    EXPECT_THAT(diary.Take(), ElementsAre("state 1", "state 2"));
+    game.RunFor(SilenceLimit.count() / 1000.0 - 0.1);
+    EXPECT_THAT(diary.Take(), IsEmpty());
+    game.RunFor(0.2);
+    EXPECT_THAT(diary.Take(), ElementsAre("debug 1 Disconnected: Timeout", "state 11", "disconnected"));
+}
+
+TEST_F(ScriptedChatService, TellsEveryNoticeAndEndsTheConnectionOnWhatBreaksTheProtocol) {
+    network.Say(chat::Welcome{"ann-uid"});
+    network.Say(chat::PrivateMessage{"bob", chat::Text{"psst"}, "global"});
+    network.Say(chat::StatusUpdate{"bob", 2, false, chat::Nothing{}});
+    network.Say(chat::UserSubscribed{"global", "bob"});
+    network.Say(chat::UserUnsubscribed{"global", "bob"});
+    ASSERT_TRUE(diary.Connect());
+    game.Step();
+    EXPECT_THAT(diary.Take(), ElementsAre("state 1", "state 2", "state 3", "connected", "private", "status",
+                                          "user subscribed", "user unsubscribed"));
+
+    const std::vector<std::string> breaches = {
+        "\x7f garbage",
+        wire::Encode(chat::ServerMessage{chat::ChannelMessages{"global", {"bob", "cat"}, {chat::Text{"x"}}}}),
+        wire::Encode(chat::ServerMessage{chat::Subscribed{{"global"}, {true, true}}}),
+    };
+    for (const std::string& bytes : breaches) {
+        if (!diary.client.CanChat()) {
+            network.Say(chat::Welcome{"ann-uid"});
+            ASSERT_TRUE(diary.Connect());
+            game.Step();
+            diary.Take();
+        }
+        network.toSay.push_back(bytes);
+        game.Step();
+        EXPECT_THAT(diary.Take(), ElementsAre("debug 1 The chat service broke the protocol",
+                                              "debug 1 Disconnected: BrokeRules", "state 11", "disconnected"))
+            << testing::PrintToString(bytes);
+    }
+}
+
 }  // namespace
 }  // namespace kestrun
