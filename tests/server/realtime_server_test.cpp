@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <span>
+
 #include "server/chat/chat_service.h"
 #include "server/rooms/room_service.h"
 #include "server/server.h"
@@ -67,6 +69,29 @@ public:
     ENetPeer* peer;
 };
 
+/// Something that a client sends which breaks the rules.
+struct Abuse {
+    const char* what;
+    std::function<void(RawClient&)> abuse;
+};
+
+/// Each abuse, from a client of its own, ends that client's connection for breaking the rules, while the
+/// others (whom `poll` serves) talk on.
+void ExpectEachCostsOnlyItsSender(const Address& server, std::span<const Abuse> abuses,
+                                  const std::function<void()>& poll,
+                                  const std::function<bool()>& othersTalk) {
+    for (const auto& entry : abuses) {
+        RawClient raw(server);
+        ASSERT_EQ(raw.Next(poll).type, ENET_EVENT_TYPE_CONNECT) << entry.what;
+        entry.abuse(raw);
+        ENetEvent event = raw.Next(poll);
+        while (event.type == ENET_EVENT_TYPE_RECEIVE) event = raw.Next(poll);
+        EXPECT_EQ(event.type, ENET_EVENT_TYPE_DISCONNECT) << entry.what;
+        EXPECT_EQ(event.data, static_cast<enet_uint32>(DisconnectCause::BrokeRules)) << entry.what;
+        EXPECT_TRUE(othersTalk()) << entry.what;
+    }
+}
+
 class RealtimeSockets : public testing::Test {
 protected:
     /// Two players in a room, who hear each other.
@@ -101,10 +126,7 @@ TEST_F(RealtimeSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
         first.Poll();
         second.Poll();
     };
-    const struct {
-        const char* what;
-        std::function<void(RawClient&)> abuse;
-    } cases[] = {
+    const Abuse cases[] = {
         {"fragments", [](RawClient& raw) { raw.Send(std::string(5000, 'f'), ENET_PACKET_FLAG_RELIABLE); }},
         {"unreliable fragments", [](RawClient& raw) { raw.Send(std::string(5000, 'f'), 0); }},
         {"an empty packet", [](RawClient& raw) { raw.Send("", ENET_PACKET_FLAG_RELIABLE); }},
@@ -122,16 +144,7 @@ TEST_F(RealtimeSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
              for (int i = 0; i < EnetHost::MessagesInABurst * 2; ++i) raw.Send(askTime, 0);
          }},
     };
-    for (const auto& entry : cases) {
-        RawClient raw(TestAddress());
-        ASSERT_EQ(raw.Next(poll).type, ENET_EVENT_TYPE_CONNECT) << entry.what;
-        entry.abuse(raw);
-        ENetEvent event = raw.Next(poll);
-        while (event.type == ENET_EVENT_TYPE_RECEIVE) event = raw.Next(poll);
-        EXPECT_EQ(event.type, ENET_EVENT_TYPE_DISCONNECT) << entry.what;
-        EXPECT_EQ(event.data, static_cast<enet_uint32>(DisconnectCause::BrokeRules)) << entry.what;
-        EXPECT_TRUE(PairStillTalks()) << entry.what;
-    }
+    ExpectEachCostsOnlyItsSender(TestAddress(), cases, poll, [this] { return PairStillTalks(); });
 }
 
 TEST_F(RealtimeSockets, AFullServerSaysSo) {
@@ -240,10 +253,7 @@ TEST_F(ChatSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
     };
     std::vector<std::string> channels;
     for (std::size_t i = 0; i <= chat::MaxChannelsPerConnection; ++i) channels.push_back(std::to_string(i));
-    const struct {
-        const char* what;
-        std::function<void(RawClient&)> abuse;
-    } cases[] = {
+    const Abuse cases[] = {
         {"garbage", [](RawClient& raw) { raw.Send("\x09 garbage", ENET_PACKET_FLAG_RELIABLE); }},
         {"a message before hello", [&](RawClient& raw) { raw.Send(subscribe, ENET_PACKET_FLAG_RELIABLE); }},
         {"too many channels",
@@ -261,16 +271,7 @@ TEST_F(ChatSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
              for (int i = 0; i < 2 * chat::MaxPublishBurst; ++i) raw.Send(publish, ENET_PACKET_FLAG_RELIABLE);
          }},
     };
-    for (const auto& entry : cases) {
-        RawClient raw(ChatAddress());
-        ASSERT_EQ(raw.Next(poll).type, ENET_EVENT_TYPE_CONNECT) << entry.what;
-        entry.abuse(raw);
-        ENetEvent event = raw.Next(poll);
-        while (event.type == ENET_EVENT_TYPE_RECEIVE) event = raw.Next(poll);
-        EXPECT_EQ(event.type, ENET_EVENT_TYPE_DISCONNECT) << entry.what;
-        EXPECT_EQ(event.data, static_cast<enet_uint32>(DisconnectCause::BrokeRules)) << entry.what;
-        EXPECT_TRUE(PairStillTalks()) << entry.what;
-    }
+    ExpectEachCostsOnlyItsSender(ChatAddress(), cases, poll, [this] { return PairStillTalks(); });
 }
 
 TEST_F(ChatSockets, APeerThatStopsReadingIsDroppedAndTheChannelTalksOnWithoutDelay) {
