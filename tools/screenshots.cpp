@@ -6,6 +6,7 @@
 #include "battle/detector/bark_mic_detector.h"
 #include "community/chat/chat_time.h"
 #include "community/chat/lobby_photon_chat_manager.h"
+#include "community/announcements/battle_win_announcement_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/text/kestrun_localized_text.h"
 #include "core/ui/toast_manager.h"
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
     write("Hana", "avatar_03", "Let's go! 🔥🔥", 1);
     chat.OnSharedPhotonChatMessages(chat.ChannelName(), senders, messages);
     game.Step();
+    BattleWinAnnouncementManager::EnsureInstance().OnSharedPhotonChatMessages(
+        BattleWinAnnouncementManager::AnnouncementChannel, {"Rosie"},
+        {ChatPayloadMap{{"type", "battle_win"},
+                        {"id", "1"},
+                        {"tk", "battle_win.template_01"},
+                        {"w", "Rosie"},
+                        {"l", "Max"}}});
+    game.RunUntil([&] { return game.Named("BattleWinText").AnchoredPosition().x() < 60; });
     ToastManager::Show(KestrunLocalizedText::Get("energy.reward", {}));
     shoot("lobby");
 

@@ -18,6 +18,7 @@ GameObject {
     Picture { anchors.fill: parent; sprite: "backdrops/lobby" }
 
     EnergyMeter { x: 660; y: 50 }
+    BattleWinTicker { y: 236 }
 
     Picture { x: 90; y: 220; width: 900; height: 360; sprite: "logo" }
     Headline { x: 190; y: 540; width: 700; fontSize: 72; textKey: "lobby.tagline" }

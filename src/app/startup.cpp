@@ -3,11 +3,14 @@
 #include <QFont>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "community/announcements/battle_win_announcement_manager.h"
+#include "community/chat/photon_chat_online_reporter.h"
 #include "core/realtime/photon_pun_idle_disconnect.h"
 #include "core/realtime/photon_runtime_config_loader.h"
 #include "core/runtime/game_frame_rate_manager.h"
 #include "core/runtime/single_event_system_guard.h"
 #include "core/scores/player_stats_tracker.h"
+#include "core/settings/manager_setting.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrun_AssetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_EnginePlugin)
@@ -27,10 +30,17 @@ void RegisterScenes(Application& app) {
     }
 }
 
+void ConnectLayers(Application& /*app*/) {
+    SettingChanges& changes = ManagerSetting::Changes();
+    QObject::connect(&changes, &SettingChanges::BattleWinNotificationsChanged, &changes,
+                     &BattleWinAnnouncementManager::SetAnnouncementsEnabled);
+}
+
 void StartGame(Application& app) {
     RegisterScenes(app);
     // The system's own fallback draws some emoji from a black-and-white symbol font.
     for (const char* family : {"Noto Sans", "Noto Sans Devanagari"}) QFont::insertSubstitution(family, "Noto Color Emoji");
+    ConnectLayers(app);
 
     GameFrameRateManager::EnsureInstance();
     PhotonRuntimeConfigLoader::Bootstrap();
@@ -40,6 +50,7 @@ void StartGame(Application& app) {
 
     PlayerStatsTracker::EnsureInstance();
     SingleEventSystemGuard::EnsureInstance();
+    PhotonChatOnlineReporter::Bootstrap();
 }
 
 }  // namespace kestrun

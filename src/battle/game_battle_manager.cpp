@@ -1,5 +1,6 @@
 #include "battle/game_battle_manager.h"
 
+#include "community/announcements/battle_win_announcement_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_debug_log.h"
 #include "core/realtime/photon_pun_idle_disconnect.h"
@@ -344,6 +345,7 @@ void GameBattleManager::EndBattle(bool didWin) {
     }
     const GameResultData result = SettlePoints(didWin, isFriendMatch);
     if (!isFriendMatch) SubmitPoints(didWin, result);
+    PublishWinAnnouncementIfNeeded(didWin, result.LocalName, result.OpponentName);
     StartRoutine(PlayEndBattleSequence(didWin, result));
 }
 
@@ -396,6 +398,18 @@ void GameBattleManager::SubmitPoints(bool didWin, const GameResultData& result) 
     } else {
         PhotonDebugLog::Log("Rank submit skipped on loser client. Winner will submit both score deltas.");
     }
+}
+
+void GameBattleManager::PublishWinAnnouncementIfNeeded(bool didWin, const QString& localName,
+                                                       const QString& opponentName) {
+    if (!announceWinsToLobby || MatchPlayerData::IsPlayerBanned()) return;
+    // A bot's win is announced too, with the bot as the winner; a room's only by its winner.
+    const bool shouldAnnounce = isBotMatch
+                                    ? announceBotWins
+                                    : didWin && (room.IsFriendMatch() ? announceFriendWins : announcePvpWins);
+    if (!shouldAnnounce) return;
+    BattleWinAnnouncementManager::PublishBattleWin(didWin ? localName : opponentName,
+                                                   didWin ? opponentName : localName);
 }
 
 Routine GameBattleManager::PlayEndBattleSequence(bool didWin, GameResultData resultData) {

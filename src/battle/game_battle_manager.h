@@ -128,6 +128,7 @@ private:
     GameResultData SettlePoints(bool didWin, bool isFriendMatch);
     bool CanUseWinnerAuthoritativeScoring() const;
     void SubmitPoints(bool didWin, const GameResultData& result);
+    void PublishWinAnnouncementIfNeeded(bool didWin, const QString& localName, const QString& opponentName);
     Routine PlayEndBattleSequence(bool didWin, GameResultData resultData);
     void LoadLobby();
 

@@ -1,6 +1,7 @@
 #include "battle/game_battle_manager.h"
 
 #include "app/startup.h"
+#include "community/announcements/battle_win_announcement_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "game_test.h"
@@ -40,6 +41,15 @@ protected:
     }
     float Bar() { return Named<Picture>("Bar").FillAmount(); }
 
+    /// Winner and loser of each announcement still waiting for its transport.
+    static QStringList Announced() {
+        QStringList names;
+        for (const auto& map : BattleWinAnnouncementManager::Queues().PendingOutgoingMessages) {
+            names << map.Text("w") + " beat " + map.Text("l");
+        }
+        return names;
+    }
+
     QString Result() const {
         const GameResultUI& ui = *battle->resultUI;
         QStringList shown;
@@ -73,6 +83,7 @@ TEST_F(Battle, CountsDownDeafThenStartsTheClock) {
 }
 
 TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
+    realtime->isDown = true;
     for (int win = 0; win < 2; ++win) LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(20);
     EnterAgainstSilence();
     battle->scoring.minPointChange = battle->scoring.maxPointChange = 15;
@@ -87,6 +98,7 @@ TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
 
     RunToResult();
     EXPECT_EQ(Result(), "WIN +15 -15 100% 0% <b>Rex</b> ranks/yapper ranks/watchdog");
+    EXPECT_THAT(Announced(), testing::ElementsAre(MatchPlayerData::PlayerName() + " beat bRex/b"));
     RunFor(40);
     EXPECT_EQ(MatchPlayerData::PlayerScore(), 55) << "a battle ends once";
     EXPECT_EQ(http->server.players.Score(MatchPlayerData::PlayerUid().toStdString()), 55);
@@ -100,6 +112,7 @@ TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
 }
 
 TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
+    realtime->isDown = true;
     MatchPlayerData::SavePlayerScore(5);
     microphone->sound = Sine(150, 0.7, 1);
     EnterAgainst(100);
@@ -114,6 +127,8 @@ TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
     EXPECT_FALSE(Named("PanelGlow").IsActive());
     RunToResult();
     EXPECT_EQ(Result(), "LOSE -12 +12 0% 100% <b>Rex</b> ranks/puppy ranks/watchdog");
+    EXPECT_THAT(Announced(), testing::ElementsAre("bRex/b beat " + MatchPlayerData::PlayerName()))
+        << "a bot's win is announced too";
     EXPECT_EQ(MatchPlayerData::PlayerScore(), 0);
 }
 

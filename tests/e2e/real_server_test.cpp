@@ -80,6 +80,8 @@ TEST_F(AgainstRealServer, TheGameRecoversWhenTheServerIsBack) {
         EXPECT_TRUE(RefreshEnergy());
         server.Stop(SIGKILL);
     }
+    // The chat found no server either; it asks once in a run.
+    TakeWarnings("[Chat Transport] Config load failed");
 }
 
 TEST_F(AgainstRealServer, OnlyACertificateThatVerifiesIsAccepted) {
@@ -106,6 +108,7 @@ TEST_F(AgainstRealServer, OnlyACertificateThatVerifiesIsAccepted) {
     ASSERT_TRUE(TrustCertificates(certificate));
     StartTheGame(server.Url("https"));
     EXPECT_TRUE(RefreshEnergy());
+    TakeWarnings("[Chat Transport] Config load failed");
 }
 
 TEST_F(AgainstRealServer, EndingItUnderLoadLosesNothingAcknowledged) {

@@ -1,4 +1,5 @@
 #include "economy/energy/lobby_energy_manager.h"
+#include "engine/json.h"
 #include "game_test.h"
 
 namespace kestrun {

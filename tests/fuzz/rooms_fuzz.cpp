@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "fuzz_script.h"
 #include "protocol/realtime/room_messages.h"
 #include "server/rooms/room_service.h"
 #include "support/fake_host.h"
@@ -12,47 +13,6 @@ namespace kestrun {
 namespace {
 
 using namespace rooms;
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-/// Takes from the front of the input, and zeros once it is used up.
-class Script {
-public:
-    Script(const std::uint8_t* data, std::size_t size) : bytes(reinterpret_cast<const char*>(data), size) {}
-
-    bool IsOver() const { return bytes.empty(); }
-    std::uint8_t Byte() {
-        if (bytes.empty()) return 0;
-        const auto byte = static_cast<std::uint8_t>(bytes[0]);
-        bytes.remove_prefix(1);
-        return byte;
-    }
-    std::string Bytes(std::size_t count) {
-        const std::string taken(bytes.substr(0, count));
-        bytes.remove_prefix(taken.size());
-        return taken;
-    }
-    /// Few choices, so that peers meet often.
-    std::string Name() { return std::string(1, static_cast<char>('a' + Byte() % 3)); }
-    Value AValue() {
-        switch (Byte() % 4) {
-            case 0: return std::int32_t(Byte() % 3);
-            case 1: return std::uint8_t(Byte() % 3);
-            case 2: return Byte() % 2 == 1;
-            default: return std::string(Byte() % 8 == 0 ? 600 : 1, 'v');
-        }
-    }
-    Properties SomeProperties() {
-        Properties properties;
-        for (int count = Byte() % 4; count > 0; --count) properties.Set(Name(), AValue());
-        return properties;
-    }
-
-private:
-    std::string_view bytes;
-};
 
 ClientMessage AMessage(Script& script) {
     const Audience audiences[] = {{"kestrun", "eu", "1.0"}, {"kestrun", "us", "1.0"}};
@@ -72,16 +32,6 @@ ClientMessage AMessage(Script& script) {
         case 7: return rooms::Event{script.Byte(), script.Byte() % 2 == 1, {script.AValue()}, script.Byte()};
         case 8: return LoadScene{script.Name()};
         default: return Leave{};
-    }
-}
-
-/// What decodes must encode to bytes that decode to the same.
-template <class Message>
-void CheckCodec(std::string_view bytes) {
-    if (const auto decoded = wire::Decode<Message>(bytes)) {
-        const std::string encoded = wire::Encode(*decoded);
-        const auto again = wire::Decode<Message>(encoded);
-        Check(again && wire::Encode(*again) == encoded);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/realtime/chat_messages.h"
 #include "protocol/realtime/room_messages.h"
 
 namespace kestrun {
@@ -23,8 +24,14 @@ void Fill(T& value, int& seed) {
         value = {{"bool", true},  {"byte", std::uint8_t(7)}, {"short", std::int16_t(-300)},
                  {"int", -70000}, {"float", 0.5F},           {"text", std::string("dog")}};
     } else if constexpr (wire::IsA<T, std::vector>) {
-        Fill(value.emplace_back(), seed);
-        Fill(value.emplace_back(), seed);
+        for (int i = 0; i < 2; ++i) {
+            typename T::value_type item{};
+            Fill(item, seed);
+            value.push_back(item);
+        }
+    } else if constexpr (wire::IsA<T, std::pair>) {
+        Fill(value.first, seed);
+        Fill(value.second, seed);
     } else if constexpr (wire::IsA<T, std::variant>) {
         // The last alternative, so that the index is not 0.
         Fill(value.template emplace<std::variant_size_v<T> - 1>(), seed);
@@ -33,51 +40,50 @@ void Fill(T& value, int& seed) {
     }
 }
 
-/// Every alternative of each message variant, encoded with all of its fields set.
-std::vector<std::string> EncodedSamples() {
-    std::vector<std::string> samples;
-    const auto add = [&]<class Message>(Message*) {
-        boost::mp11::mp_for_each<boost::mp11::mp_iota_c<std::variant_size_v<Message>>>([&](auto index) {
-            Message message;
-            int seed = 0;
-            Fill(message.template emplace<index>(), seed);
-            samples.push_back(wire::Encode(message));
-        });
-    };
-    add(static_cast<rooms::ClientMessage*>(nullptr));
-    add(static_cast<rooms::ServerMessage*>(nullptr));
-    return samples;
-}
-
 template <class Message>
 std::optional<std::string> RoundTrip(const std::string& bytes) {
     const auto decoded = wire::Decode<Message>(bytes);
     return decoded ? std::optional(wire::Encode(*decoded)) : std::nullopt;
 }
 
-/// Whichever of the two variants these bytes came from.
-std::optional<std::string> RoundTripEither(const std::string& bytes, std::size_t sample) {
-    const std::size_t clientCount = std::variant_size_v<rooms::ClientMessage>;
-    return sample < clientCount ? RoundTrip<rooms::ClientMessage>(bytes)
-                                : RoundTrip<rooms::ServerMessage>(bytes);
+struct Sample {
+    std::string bytes;
+    /// Through the variant that it came from.
+    std::optional<std::string> (*roundTrip)(const std::string&);
+};
+
+/// Every alternative of each message variant, of rooms and of chat, encoded with all of its fields set.
+std::vector<Sample> EncodedSamples() {
+    std::vector<Sample> samples;
+    const auto add = [&]<class Message>(Message*) {
+        boost::mp11::mp_for_each<boost::mp11::mp_iota_c<std::variant_size_v<Message>>>([&](auto index) {
+            Message message;
+            int seed = 0;
+            Fill(message.template emplace<index>(), seed);
+            samples.push_back({wire::Encode(message), &RoundTrip<Message>});
+        });
+    };
+    add(static_cast<rooms::ClientMessage*>(nullptr));
+    add(static_cast<rooms::ServerMessage*>(nullptr));
+    add(static_cast<chat::ClientMessage*>(nullptr));
+    add(static_cast<chat::ServerMessage*>(nullptr));
+    return samples;
 }
 
 TEST(Wire, EveryMessageComesBackAsItWasSent) {
-    const std::vector<std::string> samples = EncodedSamples();
+    const std::vector<Sample> samples = EncodedSamples();
     ASSERT_EQ(samples.size(),
-              std::variant_size_v<rooms::ClientMessage> + std::variant_size_v<rooms::ServerMessage>);
+              std::variant_size_v<rooms::ClientMessage> + std::variant_size_v<rooms::ServerMessage> +
+                  std::variant_size_v<chat::ClientMessage> + std::variant_size_v<chat::ServerMessage>);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        EXPECT_EQ(RoundTripEither(samples[i], i), samples[i]) << i;
+        EXPECT_EQ(samples[i].roundTrip(samples[i].bytes), samples[i].bytes) << i;
 }
 
 TEST(Wire, EveryMessageCutShortOrWithBytesAfterItIsRefused) {
-    const std::vector<std::string> samples = EncodedSamples();
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        for (std::size_t length = 0; length < samples[i].size(); ++length) {
-            EXPECT_EQ(RoundTripEither(samples[i].substr(0, length), i), std::nullopt)
-                << i << " at " << length;
-        }
-        EXPECT_EQ(RoundTripEither(samples[i] + '\0', i), std::nullopt) << i;
+    for (const auto& [bytes, roundTrip] : EncodedSamples()) {
+        for (std::size_t length = 0; length < bytes.size(); ++length)
+            EXPECT_EQ(roundTrip(bytes.substr(0, length)), std::nullopt) << bytes << " at " << length;
+        EXPECT_EQ(roundTrip(bytes + '\0'), std::nullopt) << bytes;
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include <span>
+
+#include "server/chat/chat_service.h"
 #include "server/rooms/room_service.h"
 #include "server/server.h"
 #include "support/headless.h"
@@ -66,6 +69,29 @@ public:
     ENetPeer* peer;
 };
 
+/// Something that a client sends which breaks the rules.
+struct Abuse {
+    const char* what;
+    std::function<void(RawClient&)> abuse;
+};
+
+/// Each abuse, from a client of its own, ends that client's connection for breaking the rules, while the
+/// others (whom `poll` serves) talk on.
+void ExpectEachCostsOnlyItsSender(const Address& server, std::span<const Abuse> abuses,
+                                  const std::function<void()>& poll,
+                                  const std::function<bool()>& othersTalk) {
+    for (const auto& entry : abuses) {
+        RawClient raw(server);
+        ASSERT_EQ(raw.Next(poll).type, ENET_EVENT_TYPE_CONNECT) << entry.what;
+        entry.abuse(raw);
+        ENetEvent event = raw.Next(poll);
+        while (event.type == ENET_EVENT_TYPE_RECEIVE) event = raw.Next(poll);
+        EXPECT_EQ(event.type, ENET_EVENT_TYPE_DISCONNECT) << entry.what;
+        EXPECT_EQ(event.data, static_cast<enet_uint32>(DisconnectCause::BrokeRules)) << entry.what;
+        EXPECT_TRUE(othersTalk()) << entry.what;
+    }
+}
+
 class RealtimeSockets : public testing::Test {
 protected:
     /// Two players in a room, who hear each other.
@@ -100,10 +126,7 @@ TEST_F(RealtimeSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
         first.Poll();
         second.Poll();
     };
-    const struct {
-        const char* what;
-        std::function<void(RawClient&)> abuse;
-    } cases[] = {
+    const Abuse cases[] = {
         {"fragments", [](RawClient& raw) { raw.Send(std::string(5000, 'f'), ENET_PACKET_FLAG_RELIABLE); }},
         {"unreliable fragments", [](RawClient& raw) { raw.Send(std::string(5000, 'f'), 0); }},
         {"an empty packet", [](RawClient& raw) { raw.Send("", ENET_PACKET_FLAG_RELIABLE); }},
@@ -121,16 +144,7 @@ TEST_F(RealtimeSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
              for (int i = 0; i < EnetHost::MessagesInABurst * 2; ++i) raw.Send(askTime, 0);
          }},
     };
-    for (const auto& entry : cases) {
-        RawClient raw(TestAddress());
-        ASSERT_EQ(raw.Next(poll).type, ENET_EVENT_TYPE_CONNECT) << entry.what;
-        entry.abuse(raw);
-        ENetEvent event = raw.Next(poll);
-        while (event.type == ENET_EVENT_TYPE_RECEIVE) event = raw.Next(poll);
-        EXPECT_EQ(event.type, ENET_EVENT_TYPE_DISCONNECT) << entry.what;
-        EXPECT_EQ(event.data, static_cast<enet_uint32>(DisconnectCause::BrokeRules)) << entry.what;
-        EXPECT_TRUE(PairStillTalks()) << entry.what;
-    }
+    ExpectEachCostsOnlyItsSender(TestAddress(), cases, poll, [this] { return PairStillTalks(); });
 }
 
 TEST_F(RealtimeSockets, AFullServerSaysSo) {
@@ -190,6 +204,99 @@ TEST_F(RealtimeSockets, OverALossyLinkReliableEventsArriveAllAndInOrder) {
     EXPECT_TRUE(std::ranges::is_sorted(heard));
     EXPECT_GT(relay.Dropped(), 0);
     EXPECT_FALSE(far.endedBy);
+}
+
+/// Two chat users on one channel, over ENet, who hear each other.
+class ChatSockets : public testing::Test {
+protected:
+    static Address ChatAddress() { return {PrivateAddress().host, 17710}; }
+
+    void SetUp() override {
+        ASSERT_TRUE(Join(first, "ann"));
+        ASSERT_TRUE(Join(second, "bob"));
+    }
+
+    static bool Join(ChatPeer& peer, const std::string& user) {
+        if (!WaitFor([&] { return peer.Poll(), peer.isConnected; })) return false;
+        peer.Say(chat::Hello{Lobby, user});
+        peer.Say(chat::Subscribe{{"global"}, 0});
+        return WaitFor([&] { return peer.Poll(), peer.Last<chat::Subscribed>() || peer.endedBy; }) &&
+               !peer.endedBy;
+    }
+
+    /// Whether the second hears what the first publishes.
+    bool PairStillTalks() {
+        const std::string text = "woof " + std::to_string(++count);
+        first.Say(chat::Publish{"global", chat::Text{text}});
+        const auto hasHeard = [&] {
+            first.Poll();
+            second.Poll();
+            const auto* batch = second.Last<chat::ChannelMessages>();
+            return batch && std::get<chat::Text>(batch->messages.at(0)).text == text;
+        };
+        return WaitFor(hasHeard, 10) && !first.endedBy && !second.endedBy;
+    }
+
+    static inline const chat::Audience Lobby{"kestrun-chat", "eu", "1.0"};
+    RealtimeServer<ChatService> server{ChatAddress()};
+    ChatPeer first{ChatAddress()};
+    ChatPeer second{ChatAddress()};
+    int count = 0;
+};
+
+TEST_F(ChatSockets, WhatBreaksTheRulesCostsOnlyItsSenderTheConnection) {
+    const std::string hello = wire::Encode(chat::ClientMessage{chat::Hello{Lobby, "eve"}});
+    const std::string subscribe = wire::Encode(chat::ClientMessage{chat::Subscribe{{"global"}, 0}});
+    const auto poll = [&] {
+        first.Poll();
+        second.Poll();
+    };
+    std::vector<std::string> channels;
+    for (std::size_t i = 0; i <= chat::MaxChannelsPerConnection; ++i) channels.push_back(std::to_string(i));
+    const Abuse cases[] = {
+        {"garbage", [](RawClient& raw) { raw.Send("\x09 garbage", ENET_PACKET_FLAG_RELIABLE); }},
+        {"a message before hello", [&](RawClient& raw) { raw.Send(subscribe, ENET_PACKET_FLAG_RELIABLE); }},
+        {"too many channels",
+         [&](RawClient& raw) {
+             raw.Send(hello, ENET_PACKET_FLAG_RELIABLE);
+             raw.Send(wire::Encode(chat::ClientMessage{chat::Subscribe{channels, 0}}),
+                      ENET_PACKET_FLAG_RELIABLE);
+         }},
+        {"a flood",
+         [&](RawClient& raw) {
+             raw.Send(hello, ENET_PACKET_FLAG_RELIABLE);
+             raw.Send(subscribe, ENET_PACKET_FLAG_RELIABLE);
+             const std::string publish =
+                 wire::Encode(chat::ClientMessage{chat::Publish{"global", chat::Text{"spam"}}});
+             for (int i = 0; i < 2 * chat::MaxPublishBurst; ++i) raw.Send(publish, ENET_PACKET_FLAG_RELIABLE);
+         }},
+    };
+    ExpectEachCostsOnlyItsSender(ChatAddress(), cases, poll, [this] { return PairStillTalks(); });
+}
+
+TEST_F(ChatSockets, APeerThatStopsReadingIsDroppedAndTheChannelTalksOnWithoutDelay) {
+    using Clock = std::chrono::steady_clock;
+    // The second is polled no more while the first publishes, within the rate, and hears itself.
+    const auto silentSince = Clock::now();
+    auto slowest = Clock::duration::zero();
+    std::string last;
+    while (Clock::now() - silentSince < SilenceLimit + std::chrono::seconds(2)) {
+        const auto sentAt = Clock::now();
+        last = "bark " + std::to_string(++count);
+        first.Say(chat::Publish{"global", chat::Text{last + std::string(500, '!')}});
+        const auto hasHeardItself = [&] {
+            first.Poll();
+            const auto* batch = first.Last<chat::ChannelMessages>();
+            return batch && std::get<chat::Text>(batch->messages.at(0)).text.starts_with(last + "!");
+        };
+        ASSERT_TRUE(WaitFor(hasHeardItself, 10));
+        slowest = std::max(slowest, Clock::now() - sentAt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_LT(slowest, std::chrono::seconds(1));
+    EXPECT_FALSE(first.endedBy);
+    // It finds itself gone once it looks.
+    EXPECT_TRUE(WaitFor([&] { return second.Poll(), second.endedBy.has_value(); }, 10));
 }
 
 TEST(ServerPorts, RoomsVoiceAndChatHoldTheThreeUdpPortsFromTheServersOwn) {

@@ -29,16 +29,7 @@ protected:
         host.Deliver(service, peer, wire::Encode(message));
     }
 
-    /// What the peer has been sent since it was last asked.
-    std::vector<ServerMessage> Heard(PeerId peer) {
-        std::vector<ServerMessage> messages;
-        std::erase_if(host.sent, [&](const FakeHost::Sent& sent) {
-            if (sent.peer != peer) return false;
-            messages.push_back(*wire::Decode<ServerMessage>(sent.bytes));
-            return true;
-        });
-        return messages;
-    }
+    std::vector<ServerMessage> Heard(PeerId peer) { return host.TakeSent<ServerMessage>(peer); }
 
     template <class Message>
     std::vector<Message> HeardOf(PeerId peer) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protocol/realtime/host.h"
+#include "protocol/realtime/wire.h"
 
 namespace kestrun {
 
@@ -51,6 +52,18 @@ public:
             dropped.push_back(peer);
             listener.OnDisconnected(peer, cause);
         }
+    }
+
+    /// What the peer has been sent since it was last asked, each as one `Message`.
+    template <class Message>
+    std::vector<Message> TakeSent(PeerId peer) {
+        std::vector<Message> messages;
+        std::erase_if(sent, [&](const Sent& message) {
+            if (message.peer != peer) return false;
+            messages.push_back(*wire::Decode<Message>(message.bytes));
+            return true;
+        });
+        return messages;
     }
 
     std::set<PeerId> peers;

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "engine/application.h"
+#include "server/chat/chat_service.h"
 
 namespace kestrun {
 
 /// What the service sees: each line to a client is a peer.
 class FakeRealtime::ServerSide : public Host {
 public:
-    explicit ServerSide(FakeRealtime& network)
-        : network(network), service(*this, [&network] { return network.Now(); }) {}
+    ServerSide(FakeRealtime& network, RealtimeService kind) : network(network), service(MakeService(kind)) {}
 
     struct Peer {
         Line* line = nullptr;
@@ -37,10 +37,16 @@ public:
     void Receive(PeerId peer, std::string bytes, Kind kind) {
         pending.emplace_back(peer, std::move(bytes), kind);
     }
-    void Serve() { Poll(service); }
+    void Serve() { Poll(*service); }
+
+    std::unique_ptr<HostListener> MakeService(RealtimeService kind) {
+        const auto clock = [this] { return network.Now(); };
+        if (kind == RealtimeService::Chat) return std::make_unique<ChatService>(*this, clock);
+        return std::make_unique<RoomService>(*this, clock);
+    }
 
     FakeRealtime& network;
-    RoomService service;
+    std::unique_ptr<HostListener> service;
     std::map<PeerId, Peer> peers;
     std::deque<std::tuple<PeerId, std::string, Kind>> pending;
     std::vector<std::string> received;
@@ -119,9 +125,9 @@ void FakeRealtime::ServerSide::Drop(PeerId peer) {
 }
 
 FakeRealtime::FakeRealtime()
-    : rooms(std::make_unique<ServerSide>(*this)),
-      voice(std::make_unique<ServerSide>(*this)),
-      chat(std::make_unique<ServerSide>(*this)) {}
+    : rooms(std::make_unique<ServerSide>(*this, RealtimeService::Rooms)),
+      voice(std::make_unique<ServerSide>(*this, RealtimeService::Voice)),
+      chat(std::make_unique<ServerSide>(*this, RealtimeService::Chat)) {}
 
 FakeRealtime::~FakeRealtime() = default;
 

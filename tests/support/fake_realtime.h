@@ -8,7 +8,7 @@
 
 namespace kestrun {
 
-/// Takes a game's realtime traffic straight to the real room service, on the game's clock, without
+/// Takes a game's realtime traffic straight to the real room and chat services, on the game's clock, without
 /// sockets or threads. A client's poll first lets the service handle what has been sent to it.
 class FakeRealtime : public RealtimeNetwork {
 public:

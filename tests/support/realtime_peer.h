@@ -2,18 +2,20 @@
 
 #include <functional>
 
+#include "protocol/realtime/chat_messages.h"
 #include "protocol/realtime/enet_host.h"
 #include "protocol/realtime/room_messages.h"
 
 namespace kestrun {
 
-/// A client of a room service over ENet, for tests and benchmarks, which keeps what it hears.
-class RealtimePeer : private HostListener {
+/// A client of a realtime service over ENet, for tests and benchmarks, which keeps what it hears.
+template <class ClientMessage, class ServerMessage>
+class BasicRealtimePeer : private HostListener {
 public:
-    explicit RealtimePeer(const Address& server) : host(EnetHost::Connect(server)) {}
+    explicit BasicRealtimePeer(const Address& server) : host(EnetHost::Connect(server)) {}
 
     void Poll() { host->Poll(*this); }
-    bool Say(const rooms::ClientMessage& message, Delivery delivery = Delivery::Reliable) {
+    bool Say(const ClientMessage& message, Delivery delivery = Delivery::Reliable) {
         return host->Send(0, wire::Encode(message), delivery);
     }
 
@@ -27,14 +29,14 @@ public:
 
     bool isConnected = false;
     std::optional<DisconnectCause> endedBy;
-    std::vector<rooms::ServerMessage> heard;
+    std::vector<ServerMessage> heard;
     /// When set, takes each message instead of `heard`.
-    std::function<void(rooms::ServerMessage&)> onMessage;
+    std::function<void(ServerMessage&)> onMessage;
 
 private:
     void OnConnected(PeerId /*peer*/) override { isConnected = true; }
     void OnMessage(PeerId /*peer*/, std::string_view bytes) override {
-        auto message = wire::Decode<rooms::ServerMessage>(bytes);
+        auto message = wire::Decode<ServerMessage>(bytes);
         if (!message) {
             endedBy = DisconnectCause::BrokeRules;
         } else if (onMessage) {
@@ -47,5 +49,8 @@ private:
 
     std::unique_ptr<EnetHost> host;
 };
+
+using RealtimePeer = BasicRealtimePeer<rooms::ClientMessage, rooms::ServerMessage>;
+using ChatPeer = BasicRealtimePeer<chat::ClientMessage, chat::ServerMessage>;
 
 }  // namespace kestrun

@@ -13,6 +13,7 @@ TestGame::TestGame() : app(folder.filePath("settings.json")) {
     app.Provide<HttpClient>(http);
     app.Provide<RealtimeNetwork>(realtime);
     RegisterScenes(app);
+    ConnectLayers(app);
 }
 
 void TestGame::Step(int frames) {
@@ -38,8 +39,7 @@ void TestGame::LoadScene(const QString& qml, const QString& name) {
     QFile file(folder.filePath(QString("Scene%1.qml").arg(app.time.frame)));
     file.open(QIODevice::WriteOnly);
     file.write("import QtQuick; import Kestrun.Engine; import Kestrun.Core; import Kestrun.Battle\n");
-    file.write("import Kestrun.Economy; import Kestrun.Matchmaking\n");
-    file.write("import Kestrun.Community\n");
+    file.write("import Kestrun.Economy; import Kestrun.Community; import Kestrun.Matchmaking\n");
     file.write("GameObject { GameObject { name: 'Input'; EventSystem {} InputModule {} }\n" + qml.toUtf8() +
                "}");
     file.close();

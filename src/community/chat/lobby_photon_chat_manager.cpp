@@ -7,6 +7,7 @@
 #include "core/realtime/photon_debug_log.h"
 #include "engine/log.h"
 #include "engine/maths.h"
+#include "services/chat/chat_client.h"
 
 namespace kestrun {
 
@@ -135,8 +136,7 @@ void LobbyPhotonChatManager::OnSharedPhotonChatDisconnected() {
 }
 
 void LobbyPhotonChatManager::OnSharedPhotonChatStateChange(int state) {
-    // The number until the realtime chat client names its states.
-    PhotonDebugLog::Log("Realtime Chat state: " + QString::number(state));
+    PhotonDebugLog::Log("Realtime Chat state: " + ToString(static_cast<ChatClient::State>(state)));
 }
 
 void LobbyPhotonChatManager::OnSharedPhotonChatSubscribed(const QStringList& channels, const QList<bool>& results) {

@@ -68,7 +68,9 @@ bool Read(std::string_view& bytes, T& value) {
         std::uint16_t count = 0;
         if (!Read(bytes, count)) return false;
         while (value.size() < count) {
-            if (!Read(bytes, value.emplace_back())) return false;
+            typename T::value_type item{};
+            if (!Read(bytes, item)) return false;
+            value.push_back(std::move(item));
         }
     } else if constexpr (IsA<T, std::variant>) {
         std::uint8_t index = 0;

@@ -1,21 +1,57 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "protocol/realtime/chat_messages.h"
 #include "protocol/realtime/host.h"
+#include "protocol/realtime/rate_limit.h"
 
 namespace kestrun {
 
-/// Holds chat's port and connections until chat has messages of its own: until then anything said breaks
-/// the protocol.
+/// Keeps the channels of each audience and relays what is published on one to all its subscribers. It runs
+/// on one thread and sees one message at a time. A client that breaks the protocol loses its connection,
+/// and nobody else anything.
 class ChatService : public HostListener {
 public:
-    explicit ChatService(Host& host) : host(host) {}
+    explicit ChatService(Host& host, std::function<std::uint32_t()> clock = SteadyMilliseconds)
+        : host(host), clock(std::move(clock)) {}
 
-    void OnConnected(PeerId /*peer*/) override {}
-    void OnMessage(PeerId peer, std::string_view /*bytes*/) override { host.Drop(peer); }
-    void OnDisconnected(PeerId /*peer*/, DisconnectCause /*cause*/) override {}
+    void OnConnected(PeerId peer) override;
+    void OnMessage(PeerId peer, std::string_view bytes) override;
+    void OnDisconnected(PeerId peer, DisconnectCause cause) override;
+
+    std::size_t ChannelCount() const { return subscribers.size(); }
 
 private:
+    using ChannelKey = std::pair<chat::Audience, std::string>;
+
+    struct Client {
+        PeerId peer = 0;
+        /// From its hello on.
+        std::optional<chat::Hello> hello;
+        std::set<std::string> channels;
+        std::int32_t status = 0;
+        RateLimit publishes{chat::MaxPublishesPerSecond, chat::MaxPublishBurst};
+    };
+
+    // Each is false when the client has broken the protocol.
+    bool Handle(Client& client, chat::Hello& hello);
+    bool Handle(Client& client, chat::SetStatus& status);
+    bool Handle(Client& client, chat::Subscribe& subscribe);
+    bool Handle(Client& client, chat::Unsubscribe& unsubscribe);
+    bool Handle(Client& client, chat::Publish& publish);
+
+    void Leave(Client& client, const std::string& channel);
+    void Tell(PeerId peer, const chat::ServerMessage& message);
+
     Host& host;
+    std::function<std::uint32_t()> clock;
+    std::unordered_map<PeerId, Client> clients;
+    /// In order of subscription.
+    std::map<ChannelKey, std::vector<PeerId>> subscribers;
 };
 
 }  // namespace kestrun

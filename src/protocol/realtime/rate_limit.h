@@ -1,0 +1,34 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kestrun {
+
+/// So many a second on average, and a burst of `burst` after a rest: a bucket of tokens that refills.
+class RateLimit {
+public:
+    RateLimit(float perSecond, float burst) : perSecond(perSecond), burst(burst), tokens(burst) {}
+
+    /// Takes one token at `now`, in wrapping milliseconds; false when none is left.
+    bool Take(std::uint32_t now) {
+        if (hasStarted) {
+            const auto elapsed = static_cast<float>(now - last);
+            tokens = std::min(burst, tokens + elapsed * perSecond / 1000);
+        }
+        hasStarted = true;
+        last = now;
+        if (tokens < 1) return false;
+        tokens -= 1;
+        return true;
+    }
+
+private:
+    float perSecond;
+    float burst;
+    float tokens;
+    std::uint32_t last = 0;
+    bool hasStarted = false;
+};
+
+}  // namespace kestrun

@@ -1,0 +1,108 @@
+#include "server/chat/chat_service.h"
+
+#include <algorithm>
+
+namespace kestrun {
+namespace {
+
+/// Printable text: a name that a client cannot show is refused, though asking for it breaks no rule.
+bool IsPrintable(std::string_view name) {
+    return std::ranges::none_of(name,
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+bool AreGoodChannels(const std::vector<std::string>& channels) {
+    return !channels.empty() && channels.size() <= chat::MaxChannelsPerConnection &&
+           std::ranges::all_of(channels, [](const std::string& channel) {
+               return chat::IsGoodName(channel, chat::MaxChannelNameBytes);
+           });
+}
+
+}  // namespace
+
+void ChatService::OnConnected(PeerId peer) {
+    clients[peer].peer = peer;
+}
+
+void ChatService::OnMessage(PeerId peer, std::string_view bytes) {
+    // A host tells of a connection before its messages; one that did not would only lose it.
+    const auto found = clients.find(peer);
+    if (found == clients.end()) return host.Drop(peer);
+    Client& client = found->second;
+    auto message = wire::Decode<chat::ClientMessage>(bytes);
+    const bool isInTurn =
+        message && std::holds_alternative<chat::Hello>(*message) != client.hello.has_value();
+    if (!isInTurn || !std::visit([&](auto& request) { return Handle(client, request); }, *message))
+        host.Drop(peer);
+}
+
+void ChatService::OnDisconnected(PeerId peer, DisconnectCause /*cause*/) {
+    const auto found = clients.find(peer);
+    if (found == clients.end()) return;
+    for (const std::string& channel : std::set(found->second.channels)) Leave(found->second, channel);
+    clients.erase(found);
+}
+
+bool ChatService::Handle(Client& client, chat::Hello& hello) {
+    if (!chat::IsGoodName(hello.userId, chat::MaxUserIdBytes)) return false;
+    client.hello = std::move(hello);
+    Tell(client.peer, chat::Welcome{client.hello->userId});
+    return true;
+}
+
+bool ChatService::Handle(Client& client, chat::SetStatus& status) {
+    // Nobody is told: there are no friends lists to tell.
+    client.status = status.status;
+    return true;
+}
+
+bool ChatService::Handle(Client& client, chat::Subscribe& subscribe) {
+    if (!AreGoodChannels(subscribe.channels)) return false;
+    chat::Subscribed answer;
+    for (std::string& channel : subscribe.channels) {
+        const bool isGood = IsPrintable(channel);
+        if (isGood && !client.channels.contains(channel)) {
+            if (client.channels.size() >= chat::MaxChannelsPerConnection) return false;
+            client.channels.insert(channel);
+            subscribers[{client.hello->audience, channel}].push_back(client.peer);
+        }
+        answer.channels.push_back(std::move(channel));
+        answer.results.push_back(isGood);
+    }
+    Tell(client.peer, answer);
+    return true;
+}
+
+bool ChatService::Handle(Client& client, chat::Unsubscribe& unsubscribe) {
+    if (!AreGoodChannels(unsubscribe.channels)) return false;
+    for (const std::string& channel : unsubscribe.channels) Leave(client, channel);
+    Tell(client.peer, chat::Unsubscribed{std::move(unsubscribe.channels)});
+    return true;
+}
+
+bool ChatService::Handle(Client& client, chat::Publish& publish) {
+    if (!client.channels.contains(publish.channel) || !chat::Fits(publish.content) ||
+        std::holds_alternative<chat::Nothing>(publish.content) || !client.publishes.Take(clock())) {
+        return false;
+    }
+    const chat::ServerMessage relayed =
+        chat::ChannelMessages{publish.channel, {client.hello->userId}, {std::move(publish.content)}};
+    const std::string bytes = wire::Encode(relayed);
+    // A host reports a connection that a send ended only from its poll, so the list holds still.
+    for (const PeerId peer : subscribers.at({client.hello->audience, publish.channel}))
+        host.Send(peer, bytes, Delivery::Reliable);
+    return true;
+}
+
+void ChatService::Leave(Client& client, const std::string& channel) {
+    if (!client.channels.erase(channel)) return;
+    const auto found = subscribers.find({client.hello->audience, channel});
+    std::erase(found->second, client.peer);
+    if (found->second.empty()) subscribers.erase(found);
+}
+
+void ChatService::Tell(PeerId peer, const chat::ServerMessage& message) {
+    host.Send(peer, wire::Encode(message), Delivery::Reliable);
+}
+
+}  // namespace kestrun

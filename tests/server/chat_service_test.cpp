@@ -1,0 +1,183 @@
+#include "server/chat/chat_service.h"
+
+#include <gmock/gmock.h>
+
+#include "support/fake_host.h"
+
+// In chat's own namespace, whose names then come before those that other tests bring in.
+namespace kestrun::chat {
+namespace {
+
+using testing::ElementsAre;
+
+const Audience Lobby{"kestrun-chat", "eu", "1.0"};
+
+class ChatRules : public testing::Test {
+protected:
+    PeerId Connect(const std::string& user, const Audience& audience = Lobby) {
+        const PeerId peer = nextPeer++;
+        host.Connect(service, peer);
+        Say(peer, Hello{audience, user});
+        EXPECT_EQ(std::get<Welcome>(Heard(peer).at(0)).userId, user);
+        return peer;
+    }
+
+    void Say(PeerId peer, const ClientMessage& message) {
+        host.Deliver(service, peer, wire::Encode(message));
+    }
+
+    std::vector<ServerMessage> Heard(PeerId peer) { return host.TakeSent<ServerMessage>(peer); }
+
+    /// "sender: text" for each message heard on a channel.
+    std::vector<std::string> Messages(PeerId peer) {
+        std::vector<std::string> lines;
+        for (const ServerMessage& message : Heard(peer)) {
+            if (const auto* batch = std::get_if<ChannelMessages>(&message))
+                lines.push_back(batch->senders.at(0) + ": " + std::get<Text>(batch->messages.at(0)).text);
+        }
+        return lines;
+    }
+
+    PeerId Subscriber(const std::string& user, const std::string& channel) {
+        const PeerId peer = Connect(user);
+        Say(peer, Subscribe{{channel}, 0});
+        Heard(peer);
+        return peer;
+    }
+
+    bool IsDropped(PeerId peer) const { return std::ranges::find(host.dropped, peer) != host.dropped.end(); }
+
+    std::uint32_t now = 1000;
+    FakeHost host;
+    ChatService service{host, [this] { return now; }};
+    PeerId nextPeer = 1;
+};
+
+TEST_F(ChatRules, APublishReachesEverySubscriberOfTheChannelInItsAudienceNamedByTheServer) {
+    const PeerId ann = Subscriber("ann", "global");
+    const PeerId bob = Subscriber("bob", "global");
+    const PeerId elsewhere = Subscriber("cat", "chat_vi");
+    const PeerId otherGame = Connect("dan", {"other", "eu", "1.0"});
+    Say(otherGame, Subscribe{{"global"}, 0});
+
+    Say(ann, Publish{"global", Text{"woof"}});
+    EXPECT_THAT(Messages(ann), ElementsAre("ann: woof"));
+    EXPECT_THAT(Messages(bob), ElementsAre("ann: woof"));
+    EXPECT_THAT(Messages(elsewhere), ElementsAre());
+    EXPECT_THAT(Messages(otherGame), ElementsAre());
+
+    // After leaving, nothing more; and the channel goes with its last subscriber.
+    Say(bob, Unsubscribe{{"global"}});
+    EXPECT_THAT(std::get<Unsubscribed>(Heard(bob).at(0)).channels, ElementsAre("global"));
+    const Map map{{"m", "hi"}, {"n", "Ann"}};
+    Say(ann, Publish{"global", map});
+    EXPECT_THAT(Heard(bob), ElementsAre());
+    EXPECT_EQ(std::get<Map>(std::get<ChannelMessages>(Heard(ann).at(0)).messages.at(0)), map);
+    EXPECT_EQ(service.ChannelCount(), 3);
+    host.Disconnect(service, ann, DisconnectCause::Timeout);
+    EXPECT_EQ(service.ChannelCount(), 2);
+    EXPECT_TRUE(host.dropped == std::vector<PeerId>{ann});
+}
+
+TEST_F(ChatRules, ASubscriptionIsAnsweredPerChannelAndAnUnprintableNameIsRefused) {
+    const PeerId ann = Connect("ann");
+    Say(ann, Subscribe{{"global", "bad\x01name", "global"}, 25});
+    const auto answer = std::get<Subscribed>(Heard(ann).at(0));
+    EXPECT_THAT(answer.channels, ElementsAre("global", "bad\x01name", "global"));
+    EXPECT_THAT(answer.results, ElementsAre(true, false, true));
+    EXPECT_EQ(service.ChannelCount(), 1);
+    EXPECT_FALSE(IsDropped(ann));
+}
+
+TEST_F(ChatRules, WhoBreaksTheRulesLosesItsConnectionAndNobodyElseAnything) {
+    const std::string longName(MaxChannelNameBytes + 1, 'c');
+    const auto many = [](std::size_t count) {
+        std::vector<std::string> channels;
+        for (std::size_t i = 0; i < count; ++i) channels.push_back("c" + std::to_string(i));
+        return channels;
+    };
+    const struct {
+        const char* what;
+        std::function<void(PeerId)> abuse;
+        bool saysHello = true;
+    } cases[] = {
+        {"garbage", [&](PeerId peer) { host.Deliver(service, peer, "\x07garbage"); }},
+        {"a message before hello",
+         [&](PeerId peer) {
+             Say(peer, Subscribe{{"global"}, 0});
+         },
+         false},
+        {"a blank user",
+         [&](PeerId peer) {
+             Say(peer, Hello{Lobby, ""});
+         },
+         false},
+        {"a second hello",
+         [&](PeerId peer) {
+             Say(peer, Hello{Lobby, "eve"});
+         }},
+        {"a long channel name",
+         [&](PeerId peer) {
+             Say(peer, Subscribe{{longName}, 0});
+         }},
+        {"no channel", [&](PeerId peer) { Say(peer, Unsubscribe{{}}); }},
+        {"too many channels at once",
+         [&](PeerId peer) {
+             Say(peer, Subscribe{many(MaxChannelsPerConnection + 1), 0});
+         }},
+        {"too many channels in all",
+         [&](PeerId peer) {
+             Say(peer, Subscribe{many(MaxChannelsPerConnection), 0});
+             Say(peer, Subscribe{{"global"}, 0});
+         }},
+        {"a publish to a channel not subscribed",
+         [&](PeerId peer) {
+             Say(peer, Publish{"chat_vi", Text{"x"}});
+         }},
+        {"a publish of nothing",
+         [&](PeerId peer) {
+             Say(peer, Subscribe{{"global"}, 0});
+             Say(peer, Publish{"global", Nothing{}});
+         }},
+        {"a message too long",
+         [&](PeerId peer) {
+             Say(peer, Subscribe{{"global"}, 0});
+             Say(peer, Publish{"global", Text{std::string(MaxContentBytes, 'x')}});
+         }},
+        {"a flood",
+         [&](PeerId peer) {
+             Say(peer, Subscribe{{"global"}, 0});
+             for (int i = 0; i <= MaxPublishBurst; ++i) Say(peer, Publish{"global", Text{"spam"}});
+         }},
+    };
+    const PeerId ann = Subscriber("ann", "global");
+    for (const auto& entry : cases) {
+        const PeerId peer = nextPeer++;
+        host.Connect(service, peer);
+        if (entry.saysHello) Say(peer, Hello{Lobby, "eve"});
+        entry.abuse(peer);
+        EXPECT_TRUE(IsDropped(peer)) << entry.what;
+        // The abuser's channels are gone with it; everyone else's stand.
+        EXPECT_EQ(service.ChannelCount(), 1) << entry.what;
+        Heard(ann);
+        Say(ann, Publish{"global", Text{entry.what}});
+        EXPECT_THAT(Messages(ann), ElementsAre(std::string("ann: ") + entry.what));
+        now += 1000;
+    }
+    EXPECT_FALSE(IsDropped(ann));
+    EXPECT_EQ(host.refused, 0);
+}
+
+TEST_F(ChatRules, APublisherWithinTheRateIsNeverCutOff) {
+    const PeerId ann = Subscriber("ann", "global");
+    for (int i = 0; i < MaxPublishBurst; ++i) Say(ann, Publish{"global", Text{"burst"}});
+    for (int i = 0; i < 40; ++i) {
+        now += static_cast<std::uint32_t>(1000 / MaxPublishesPerSecond);
+        Say(ann, Publish{"global", Text{"steady"}});
+    }
+    EXPECT_EQ(Messages(ann).size(), MaxPublishBurst + 40);
+    EXPECT_FALSE(IsDropped(ann));
+}
+
+}  // namespace
+}  // namespace kestrun::chat
