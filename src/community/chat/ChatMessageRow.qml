@@ -18,12 +18,13 @@ GameObject {
 
     LobbyChatMessageItemUI {}
 
-    Panel {
+    // Flat shapes: a full list redraws every row each time that one arrives.
+    Rectangle {
         anchors { fill: parent; topMargin: 6; bottomMargin: 6 }
         radius: 36
         color: Theme.white
     }
-    Panel {
+    Rectangle {
         x: 14; y: 20; width: row.avatarSize; height: row.avatarSize
         radius: width / 2
         color: Theme.sand

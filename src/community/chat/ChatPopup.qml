@@ -43,9 +43,9 @@ Popup {
             icon: "icons/globe"
         }
 
+        // Square and opaque, so that a redrawn list does not redraw what lies beneath it.
         Rectangle {
             x: 30; y: 250; width: 860; height: 1160
-            radius: 36
             color: Theme.sand
         }
         ScrollView {

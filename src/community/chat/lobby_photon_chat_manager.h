@@ -210,6 +210,8 @@ private:
     void AddMessageToMainList(const LobbyChatMessageData& message);
     void AddDaySeparator(const QString& dayText);
     void AddMessageToMiniList(const LobbyChatMessageData& message);
+    /// A row for the newest message of a list that holds at most `limit`.
+    GameObject* TakeRow(QQueue<QPointer<GameObject>>& rows, int limit, QQuickItem& root);
     void RenderCachedMessagesForSelectedLanguage();
     void HideTemplates();
     void BoundRenderedMessageIds();

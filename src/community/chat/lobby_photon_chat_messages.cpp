@@ -184,20 +184,28 @@ void LobbyPhotonChatManager::AddMessageToMainList(const LobbyChatMessageData& me
         AddDaySeparator(dayText);
         lastDayLabel = dayText;
     }
-    GameObject* row = App().scenes.Instantiate(*messageItemPrefab, *contentRoot);
+    GameObject* row = TakeRow(messageItemsOnly, std::max(10, maxVisibleMessages), *contentRoot);
     if (!row) return;
-    row->SetActive(true);
+    std::erase(spawnedItems, row);
     auto* item = row->Get<LobbyChatMessageItemUI>();
     (item ? *item : row->Add<LobbyChatMessageItemUI>()).Show(message, avatarDatabase, true);
     spawnedItems.emplace_back(row);
     messageItemsOnly.enqueue(row);
+}
 
-    while (messageItemsOnly.size() > std::max(10, maxVisibleMessages)) {
-        const QPointer<GameObject> oldest = messageItemsOnly.dequeue();
-        if (!oldest) continue;
-        std::erase(spawnedItems, oldest);
-        DestroyRow(oldest);
+GameObject* LobbyPhotonChatManager::TakeRow(QQueue<QPointer<GameObject>>& rows, int limit, QQuickItem& root) {
+    // A full list lets its oldest row go: it comes back as the newest, which spares making one.
+    while (rows.size() > limit) DestroyRow(rows.dequeue());
+    while (rows.size() == limit) {
+        const QPointer<GameObject> oldest = rows.dequeue();
+        if (!oldest || !oldest->IsActive()) continue;
+        const auto children = root.childItems();
+        oldest->stackAfter(children.back());
+        return oldest;
     }
+    GameObject* row = App().scenes.Instantiate(*messageItemPrefab, root);
+    if (row) row->SetActive(true);
+    return row;
 }
 
 void LobbyPhotonChatManager::AddDaySeparator(const QString& dayText) {
@@ -222,14 +230,12 @@ void LobbyPhotonChatManager::AddDaySeparator(const QString& dayText) {
 
 void LobbyPhotonChatManager::AddMessageToMiniList(const LobbyChatMessageData& message) {
     if (!miniContentRoot || !messageItemPrefab) return;
-    GameObject* row = App().scenes.Instantiate(*messageItemPrefab, *miniContentRoot);
+    GameObject* row = TakeRow(miniMessageItemsOnly, std::max(1, miniMaxVisibleMessages), *miniContentRoot);
     if (!row) return;
-    row->SetActive(true);
     auto* item = row->Get<LobbyChatMessageItemUI>();
     (item ? *item : row->Add<LobbyChatMessageItemUI>())
         .Show(message, avatarDatabase, !hideTimeInMiniChat, false, {this, [this] { OpenChatPopup(); }});
     miniMessageItemsOnly.enqueue(row);
-    while (miniMessageItemsOnly.size() > std::max(1, miniMaxVisibleMessages)) DestroyRow(miniMessageItemsOnly.dequeue());
 }
 
 void LobbyPhotonChatManager::RenderCachedMessagesForSelectedLanguage() {

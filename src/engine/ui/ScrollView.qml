@@ -6,8 +6,6 @@ import Kestrun.Engine
 ScrollViewBase {
     id: view
 
-    property alias spacing: stack.spacing
-    property alias padding: stack.padding
     readonly property alias stack: stack
 
     viewport: flick
@@ -22,7 +20,7 @@ ScrollViewBase {
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.VerticalFlick
 
-        Column { id: stack; width: flick.width }
+        Item { id: stack; width: flick.width }
     }
     Rectangle {
         anchors { right: parent.right; rightMargin: 6 }

@@ -1,5 +1,7 @@
 #include "engine/ui/scroll_view.h"
 
+#include <QQuickWindow>
+
 #include "engine/maths.h"
 
 namespace kestrun {
@@ -34,8 +36,60 @@ void ScrollView::StopMovement() {
 }
 
 void ScrollView::ForceLayout() {
-    if (content) content->ensurePolished();
-    if (viewport) viewport->ensurePolished();
+    Layout();
+}
+
+void ScrollView::componentComplete() {
+    GameObject::componentComplete();
+    if (viewport) {
+        // A Flickable's signals are not ours to name in C++.
+        connect(viewport, SIGNAL(contentYChanged()), this, SLOT(OnScrolled()));
+        connect(viewport, &QQuickItem::heightChanged, this, &ScrollView::OnScrolled);
+    }
+    if (content) connect(content, &QQuickItem::childrenChanged, this, &QQuickItem::polish);
+}
+
+void ScrollView::itemChange(ItemChange change, const ItemChangeData& data) {
+    GameObject::itemChange(change, data);
+    // Rows change their size and switch on and off without telling: lay out before every drawing.
+    if (change == ItemSceneChange && data.window)
+        connect(data.window, &QQuickWindow::afterAnimating, this, &QQuickItem::polish, Qt::UniqueConnection);
+}
+
+void ScrollView::OnScrolled() {
+    Cull();
+}
+
+void ScrollView::updatePolish() {
+    Layout();
+}
+
+void ScrollView::Layout() {
+    if (!content) return;
+    float y = padding;
+    bool first = true;
+    for (QQuickItem* row : content->childItems()) {
+        const auto* object = qobject_cast<GameObject*>(row);
+        if (object ? !object->IsActive() : !row->isVisible()) continue;
+        if (!std::exchange(first, false)) y += spacing;
+        row->setY(y);
+        y += static_cast<float>(row->height());
+    }
+    content->setHeight(y + padding);
+    Cull();
+}
+
+void ScrollView::Cull() {
+    if (!content || !viewport) return;
+    const float viewHeight = static_cast<float>(viewport->height());
+    const float top = ContentOffset() - viewHeight;
+    const float bottom = ContentOffset() + 2 * viewHeight;
+    for (QQuickItem* row : content->childItems()) {
+        auto* object = qobject_cast<GameObject*>(row);
+        if (!object || !object->IsActive()) continue;
+        const auto rowTop = static_cast<float>(row->y());
+        row->setVisible(rowTop + static_cast<float>(row->height()) >= top && rowTop <= bottom);
+    }
 }
 
 }  // namespace kestrun
