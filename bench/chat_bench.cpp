@@ -22,12 +22,10 @@ void MessageIntoAFullList(benchmark::State& state) {
     int sent = 0;
     const auto receive = [&] {
         const QString id = QString::number(++sent);
-        const ChatPayloadMap message{{"id", id},
-                                     {"m", "Short barks win, long howls lose " + id},
-                                     {"n", "Pip"},
-                                     {"a", "avatar_02"},
-                                     {"u", "p1"},
-                                     {"t", ChatTime::RoundTrip(QDateTime::currentDateTimeUtc())}};
+        const ChatPayloadMap message{
+            {"id", id},   {"m", "Short barks win, long howls lose " + id},
+            {"n", "Pip"}, {"a", "avatar_02"},
+            {"u", "p1"},  {"t", ChatTime::RoundTrip(QDateTime::currentDateTimeUtc())}};
         chat.OnSharedPhotonChatMessages(chat.ChannelName(), {"p1"}, {message});
     };
     const auto draw = [&] {

@@ -4,9 +4,9 @@
 
 #include "app/startup.h"
 #include "battle/detector/bark_mic_detector.h"
+#include "community/announcements/battle_win_announcement_manager.h"
 #include "community/chat/chat_time.h"
 #include "community/chat/lobby_photon_chat_manager.h"
-#include "community/announcements/battle_win_announcement_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/text/kestrun_localized_text.h"
 #include "core/ui/toast_manager.h"
@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     const auto write = [&](const QString& name, const QString& avatar, const QString& text, int minutesAgo) {
         const QString uid = QString::number(senders.size()).repeated(32);
         senders << uid;
-        messages << ChatPayloadMap{{"id", uid}, {"m", text}, {"n", name}, {"a", avatar}, {"u", uid},
-                                   {"t", ChatTime::RoundTrip(now.addSecs(-60 * minutesAgo))}};
+        messages << ChatPayloadMap{{"id", uid}, {"m", text},
+                                   {"n", name}, {"a", avatar},
+                                   {"u", uid},  {"t", ChatTime::RoundTrip(now.addSecs(-60LL * minutesAgo))}};
     };
     write("Mali", "avatar_05", "สวัสดีครับ ใครอยากสู้บ้าง? 🐶", 12);
     write("Jiwoo", "avatar_02", "안녕하세요! 오늘 세 번 이겼어요 🏆", 9);

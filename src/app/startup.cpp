@@ -39,7 +39,8 @@ void ConnectLayers(Application& /*app*/) {
 void StartGame(Application& app) {
     RegisterScenes(app);
     // The system's own fallback draws some emoji from a black-and-white symbol font.
-    for (const char* family : {"Noto Sans", "Noto Sans Devanagari"}) QFont::insertSubstitution(family, "Noto Color Emoji");
+    for (const char* family : {"Noto Sans", "Noto Sans Devanagari"})
+        QFont::insertSubstitution(family, "Noto Color Emoji");
     ConnectLayers(app);
 
     GameFrameRateManager::EnsureInstance();

@@ -18,7 +18,7 @@ LobbyChatMessageData MessageAt(int minutes, const QString& id = {}, const QStrin
     message.MessageId = id;
     message.SenderUid = "u1";
     message.Message = text;
-    message.SentAt = Ten.addSecs(60 * minutes);
+    message.SentAt = Ten.addSecs(60LL * minutes);
     return message;
 }
 
@@ -63,9 +63,9 @@ TEST(ChatCache, KeepsEachMessageOnceInTimeOrderAndTrimsTheOldest) {
 
     for (int minute = 10; minute < 100; ++minute) cache.StoreMessageInCache("en", MessageAt(minute), 80);
     ASSERT_EQ(cache.Messages("en")->size(), 80);
-    EXPECT_EQ(cache.Messages("en")->front().SentAt, Ten.addSecs(60 * 20));
+    EXPECT_EQ(cache.Messages("en")->front().SentAt, Ten.addSecs(60LL * 20));
     EXPECT_TRUE(cache.StoreMessageInCache("en", MessageAt(1), 80)) << "its key left with it";
-    EXPECT_EQ(cache.Messages("en")->front().SentAt, Ten.addSecs(60 * 20)) << "and it was trimmed at once";
+    EXPECT_EQ(cache.Messages("en")->front().SentAt, Ten.addSecs(60LL * 20)) << "and it was trimmed at once";
 
     // Made-up languages cannot grow the cache without end, and the selected one stays.
     for (int language = 0; language < 3 * ChatMessageCache::MaxLanguages; ++language)
@@ -87,7 +87,8 @@ TEST(ChatHistoryRules, ConvertStoredMessagesAndReadSaveReplies) {
     EXPECT_EQ(ChatHistoryRules::NormalizeSerializedServerUrls(" http://a/CHAT_MESSAGES.PHP ", "new"), "new");
     EXPECT_EQ(ChatHistoryRules::NormalizeSerializedServerUrls("http://a/chat_messages_v2.php", "new"), "new");
     EXPECT_EQ(ChatHistoryRules::NormalizeSerializedServerUrls("  ", "new"), "new");
-    EXPECT_EQ(ChatHistoryRules::NormalizeSerializedServerUrls(" http://a/mine.php ", "new"), "http://a/mine.php");
+    EXPECT_EQ(ChatHistoryRules::NormalizeSerializedServerUrls(" http://a/mine.php ", "new"),
+              "http://a/mine.php");
     EXPECT_EQ(ChatHistoryRules::HistoryAddress("h", 500, "zh cn"), "h?limit=100&channel=zh%20cn");
     EXPECT_EQ(ChatHistoryRules::HistoryAddress("h", 0, "en"), "h?limit=1&channel=en");
 

@@ -30,7 +30,8 @@ protected:
     void Receive(const QList<ChatMessage>& messages, const QString& channel = {}) {
         QStringList senders;
         for (qsizetype i = 0; i < messages.size(); ++i) senders << "sender";
-        chat->OnSharedPhotonChatMessages(channel.isEmpty() ? chat->ChannelName() : channel, senders, messages);
+        chat->OnSharedPhotonChatMessages(channel.isEmpty() ? chat->ChannelName() : channel, senders,
+                                         messages);
     }
     static QStringList Texts(const QQueue<QPointer<GameObject>>& rows) {
         QStringList texts;
@@ -119,8 +120,9 @@ TEST_F(LobbyChatTest, SaveRepliesSetTheBanOnlyWhenTheySaySo) {
         bool bannedBefore;
         bool bannedAfter;
     };
-    for (const Case test : {Case{R"({"can_chat":0})", false, true}, Case{R"({"band":-1,"can_chat":1})", false, false},
-                            Case{"{}", false, false}, Case{R"({"status":"ok","band":0})", true, false}}) {
+    for (const Case test :
+         {Case{R"({"can_chat":0})", false, true}, Case{R"({"band":-1,"can_chat":1})", false, false},
+          Case{"{}", false, false}, Case{R"({"status":"ok","band":0})", true, false}}) {
         // A ban that came while the save was under way.
         http->hold = "chat_messages_v3.php";
         Send("hi");
@@ -139,7 +141,8 @@ TEST_F(LobbyChatTest, ReceivedMessagesAreMaskedAndShownOnceInTheirOwnLanguage) {
     Enter();
     const QString earlier = ChatTime::RoundTrip(QDateTime::currentDateTimeUtc().addSecs(-5));
     Receive({Payload("a", "what the fuck"), Payload("a", "again"), Payload({}, "no id", earlier),
-             Payload({}, "no id", earlier), Payload("v", "xin chào", Now, "VI"), Payload("n", "plain?", Now, " ")});
+             Payload({}, "no id", earlier), Payload("v", "xin chào", Now, "VI"),
+             Payload("n", "plain?", Now, " ")});
     Receive({QString("just text")});
     Receive({Payload("b", "elsewhere")}, "chat_en");
     EXPECT_EQ(Rows(), QStringList({"what the ****", "no id", "plain?", "just text"}));
@@ -171,7 +174,8 @@ TEST_F(LobbyChatTest, DayRowsSeparateTheDaysAndOutliveTrimmedMessages) {
 
     // Any sender may date a message on any day; the oldest day rows go at the bound.
     for (int day = 0; day < LobbyPhotonChatManager::MaxDayRows + 20; ++day)
-        Receive({Payload(QString("d%1").arg(day), "old", ChatTime::RoundTrip(today.addDays(-400 + day).toUTC()))});
+        Receive({Payload(QString("d%1").arg(day), "old",
+                         ChatTime::RoundTrip(today.addDays(-400 + day).toUTC()))});
     EXPECT_EQ(DayRows(), LobbyPhotonChatManager::MaxDayRows);
 }
 
@@ -219,7 +223,8 @@ TEST_F(LobbyChatTest, StoredLanguagesAreMendedAndTheServersListsApplied) {
         const char* expected;
         const char* dynamicTab;
     };
-    for (const Stored stored : {Stored{" ZH_CN ", "zh_cn", "简体中文"}, Stored{"zh-TW", "global", "Español"}}) {
+    for (const Stored stored :
+         {Stored{" ZH_CN ", "zh_cn", "简体中文"}, Stored{"zh-TW", "global", "Español"}}) {
         app.settings.SetString(LobbyPhotonChatManager::LanguagePrefsKey, stored.selected);
         app.settings.SetString(LobbyPhotonChatManager::DynamicLanguagePrefsKey, "es");
         Enter();

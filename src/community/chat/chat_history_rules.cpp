@@ -21,13 +21,14 @@ QString ReplaceOldEndpoint(const QString& address, const QString& oldFile, const
 
 }  // namespace
 
-QString ChatHistoryRules::NormalizeSerializedServerUrls(const QString& chatHistoryUrl, const QString& current) {
+QString ChatHistoryRules::NormalizeSerializedServerUrls(const QString& chatHistoryUrl,
+                                                        const QString& current) {
     return ReplaceOldEndpoint(ReplaceOldEndpoint(chatHistoryUrl, "chat_messages.php", current),
                               "chat_messages_v2.php", current);
 }
 
 QString ChatHistoryRules::HistoryAddress(const QString& chatHistoryUrl, int serverHistoryLimit,
-                                    const QString& key) {
+                                         const QString& key) {
     return chatHistoryUrl + "?limit=" + QString::number(std::clamp(serverHistoryLimit, 1, MaxHistoryLimit)) +
            "&channel=" + EscapeUrl(key);
 }

@@ -28,7 +28,8 @@ bool ChatMessageCache::StoreMessageInCache(const QString& key, const LobbyChatMe
     const QString cacheKey = GetMessageCacheKey(message);
     if (ids.contains(cacheKey)) return false;
     // Where sorting the whole list would put it.
-    messages.insert(std::upper_bound(messages.begin(), messages.end(), message, CompareChatMessages), message);
+    messages.insert(std::upper_bound(messages.begin(), messages.end(), message, CompareChatMessages),
+                    message);
     ids.insert(cacheKey);
 
     const auto excess = static_cast<std::ptrdiff_t>(messages.size()) - std::max(capacity, 1);

@@ -18,9 +18,9 @@ QDateTime ReadDateTime(const QString& text, Qt::TimeSpec zoneless) {
     QDateTime time = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
     if (!time.isValid()) {
         const QLocale locale = QLocale::system();
-        for (const QString& format : {QString("yyyy-MM-dd HH:mm:ss"), QString("yyyy-MM-dd HH:mm"),
-                                      locale.dateTimeFormat(QLocale::ShortFormat),
-                                      locale.dateTimeFormat(QLocale::LongFormat)}) {
+        for (const QString& format :
+             {QString("yyyy-MM-dd HH:mm:ss"), QString("yyyy-MM-dd HH:mm"),
+              locale.dateTimeFormat(QLocale::ShortFormat), locale.dateTimeFormat(QLocale::LongFormat)}) {
             time = locale.toDateTime(trimmed, format);
             if (time.isValid()) break;
         }

@@ -15,8 +15,8 @@ public:
 
     /// Canvas units: the keyboard's height in pixels, or the screen's share when it reports none, over
     /// the canvas's scale, plus the padding.
-    static float GetKeyboardLiftCanvasUnits(const Settings& settings, float keyboardHeight, float screenHeight,
-                                            float canvasScale);
+    static float GetKeyboardLiftCanvasUnits(const Settings& settings, float keyboardHeight,
+                                            float screenHeight, float canvasScale);
     /// Phones, and desktops with a virtual keyboard. Elsewhere the keyboard's area reads 0, and the
     /// fallback share would lift the panel over nothing.
     static bool DeviceShowsKeyboard();

@@ -25,9 +25,10 @@ void LobbyChatMessageItemUI::Show(const std::optional<LobbyChatMessageData>& dat
     Object().SetActive(data.has_value());
     if (!data) return;
 
-    SetText(nameText, IsolateDirection(IsBlank(data->SenderName)
-                                           ? KestrunLocalizedText::Get(defaultPlayerNameText, DefaultPlayerNameFallback)
-                                           : MatchPlayerData::FilterPlayerName(data->SenderName)));
+    SetText(nameText,
+            IsolateDirection(IsBlank(data->SenderName)
+                                 ? KestrunLocalizedText::Get(defaultPlayerNameText, DefaultPlayerNameFallback)
+                                 : MatchPlayerData::FilterPlayerName(data->SenderName)));
     SetText(messageText, IsolateDirection(data->Message));
     SetText(timeText, OrIfBlank(data->DisplayTimeText, ChatTime::TimeText(data->SentAt)));
     if (timeText) timeText->SetActive(showTime);

@@ -104,7 +104,8 @@ void LobbyPhotonChatManager::RebuildLanguageList() {
 void LobbyPhotonChatManager::MarkSelectedLanguageRows() {
     for (const auto& item : spawnedLanguageItems) {
         if (item)
-            item->SetSelected(item->LanguageKey().compare(languages.selectedLanguageKey, Qt::CaseInsensitive) == 0);
+            item->SetSelected(
+                item->LanguageKey().compare(languages.selectedLanguageKey, Qt::CaseInsensitive) == 0);
     }
 }
 
@@ -152,14 +153,15 @@ void LobbyPhotonChatManager::SwitchPhotonChannel(const QString& previous, const 
 void LobbyPhotonChatManager::QueueSelectedLanguageContentRefresh() {
     const int version = ++languageContentRefreshVersion;
     languageContentRefreshRoutine.Stop();
-    languageContentRefreshRoutine = StartRoutine(LanguageContentRefresh(version, languages.selectedLanguageKey));
+    languageContentRefreshRoutine =
+        StartRoutine(LanguageContentRefresh(version, languages.selectedLanguageKey));
 }
 
 Routine LobbyPhotonChatManager::LanguageContentRefresh(int version, QString key) {
     co_await NextFrame();
     const auto isCurrent = [&] { return version == languageContentRefreshVersion; };
-    if (!isCurrent() ||
-        ChatLanguages::NormalizeLanguageKey(key).compare(languages.selectedLanguageKey, Qt::CaseInsensitive) != 0)
+    if (!isCurrent() || ChatLanguages::NormalizeLanguageKey(key).compare(languages.selectedLanguageKey,
+                                                                         Qt::CaseInsensitive) != 0)
         co_return;
     ClearContent();
     ClearMiniContent();

@@ -24,7 +24,8 @@ LobbyPhotonChatManager::LobbyPhotonChatManager() : subscription(*this, *this) {
 }
 
 ChatChannelSubscription::Settings LobbyPhotonChatManager::TransportSettings() const {
-    return {chatTransportConfigUrl, loadChatTransportConfigFromServer, keepChatConnected, reconnectCheckSeconds};
+    return {chatTransportConfigUrl, loadChatTransportConfigFromServer, keepChatConnected,
+            reconnectCheckSeconds};
 }
 
 void LobbyPhotonChatManager::ConnectChatAfterConfig() {
@@ -67,7 +68,8 @@ void LobbyPhotonChatManager::Start() {
         SetupKeyboardLiftTarget();
         bindings.push_back(connect(inputField, &InputField::Submitted, this,
                                    [this] { SendChatText(inputField ? inputField->Text() : QString()); }));
-        bindings.push_back(connect(inputField, &InputField::textChanged, this, &LobbyPhotonChatManager::ClampInputText));
+        bindings.push_back(
+            connect(inputField, &InputField::textChanged, this, &LobbyPhotonChatManager::ClampInputText));
     }
 
     if (clearExistingContentOnStart) ClearContent();
@@ -139,7 +141,8 @@ void LobbyPhotonChatManager::OnSharedPhotonChatStateChange(int state) {
     PhotonDebugLog::Log("Realtime Chat state: " + ToString(static_cast<ChatClient::State>(state)));
 }
 
-void LobbyPhotonChatManager::OnSharedPhotonChatSubscribed(const QStringList& channels, const QList<bool>& results) {
+void LobbyPhotonChatManager::OnSharedPhotonChatSubscribed(const QStringList& channels,
+                                                          const QList<bool>& results) {
     subscription.ApplySubscribed(channels, results);
     PhotonDebugLog::Log("Realtime Chat subscribed: " + channels.join(","));
 }
@@ -211,10 +214,12 @@ bool LobbyPhotonChatManager::IsInputFocused() const {
 }
 
 float LobbyPhotonChatManager::GetKeyboardLiftCanvasUnits() const {
-    const float keyboardHeight = static_cast<float>(QGuiApplication::inputMethod()->keyboardRectangle().height());
+    const float keyboardHeight =
+        static_cast<float>(QGuiApplication::inputMethod()->keyboardRectangle().height());
     const KeyboardLift::Settings settings{fallbackKeyboardScreenRatio, keyboardPadding, keyboardLiftSpeed};
-    return KeyboardLift::GetKeyboardLiftCanvasUnits(settings, keyboardHeight, static_cast<float>(App().stage.height()),
-                                                   static_cast<float>(App().stage.CanvasScale()));
+    return KeyboardLift::GetKeyboardLiftCanvasUnits(settings, keyboardHeight,
+                                                    static_cast<float>(App().stage.height()),
+                                                    static_cast<float>(App().stage.CanvasScale()));
 }
 
 void LobbyPhotonChatManager::UpdateMobileKeyboardLift() {
@@ -235,7 +240,9 @@ bool LobbyPhotonChatManager::IsListAtBottom() const {
 
 ChatScrollPosition LobbyPhotonChatManager::NoteScrollPosition() const {
     if (!scrollRect) return {};
-    return {scrollRect->VerticalNormalizedPosition(), {0, scrollRect->ContentOffset()}, scrollRect->ContentHeight()};
+    return {scrollRect->VerticalNormalizedPosition(),
+            {0, scrollRect->ContentOffset()},
+            scrollRect->ContentHeight()};
 }
 
 void LobbyPhotonChatManager::RestoreScrollPosition(const ChatScrollPosition& noted) {
@@ -245,7 +252,8 @@ void LobbyPhotonChatManager::RestoreScrollPosition(const ChatScrollPosition& not
     if (scrollRect->content) {
         // Our content hangs from the top of the view, so rows that are read stay put as it grows below.
         constexpr float ContentPivotY = 1;
-        scrollRect->SetContentOffset(noted.RestoredContentPosition(scrollRect->ContentHeight(), ContentPivotY).y());
+        scrollRect->SetContentOffset(
+            noted.RestoredContentPosition(scrollRect->ContentHeight(), ContentPivotY).y());
     } else {
         scrollRect->SetVerticalNormalizedPosition(Clamp01(noted.normalized));
     }

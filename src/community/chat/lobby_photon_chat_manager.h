@@ -50,7 +50,9 @@ public:
     static QString ChatMessagesUrl() { return ServerAddress::ApiBase() + "/chat_messages_v3.php"; }
     static QString ChatLanguagesUrl() { return ServerAddress::ApiBase() + "/chat_languages.php"; }
     static QString ChatBadWordsUrl() { return ServerAddress::ApiBase() + "/chat_bad_words.php"; }
-    static QString ChatTransportConfigUrl() { return ServerAddress::ApiBase() + "/chat_transport_config.php"; }
+    static QString ChatTransportConfigUrl() {
+        return ServerAddress::ApiBase() + "/chat_transport_config.php";
+    }
     static constexpr auto LanguagePrefsKey = ChatLanguages::LanguagePrefsKey;
     static constexpr auto DynamicLanguagePrefsKey = ChatLanguages::DynamicLanguagePrefsKey;
     static constexpr auto MessageIdKey = "id";

@@ -59,7 +59,8 @@ void LobbyPhotonChatManager::SendChatText(const QString& text) {
         PhotonDebugLog::Log("Chat send using VPS fallback: realtime chat not connected yet");
         ConnectChatAfterConfig();
         if (savingOff) {
-            PhotonDebugLog::Log("Chat message was not sent: realtime chat unavailable and VPS saving disabled");
+            PhotonDebugLog::Log(
+                "Chat message was not sent: realtime chat unavailable and VPS saving disabled");
             return;
         }
     }
@@ -75,8 +76,9 @@ void LobbyPhotonChatManager::SendChatText(const QString& text) {
         .DisplayTimeText = {},
     };
     const ChatPayloadMap payload{
-        {MessageIdKey, message.MessageId}, {MessageKey, message.Message},  {NameKey, message.SenderName},
-        {AvatarKey, message.AvatarId},     {UidKey, message.SenderUid},    {TimeKey, ChatTime::RoundTrip(message.SentAt)},
+        {MessageIdKey, message.MessageId}, {MessageKey, message.Message},
+        {NameKey, message.SenderName},     {AvatarKey, message.AvatarId},
+        {UidKey, message.SenderUid},       {TimeKey, ChatTime::RoundTrip(message.SentAt)},
         {ChannelKey, message.Channel},
     };
     LobbyChatMessageData shown = message;
@@ -100,7 +102,8 @@ void LobbyPhotonChatManager::SendChatText(const QString& text) {
 
 // Receiving
 
-void LobbyPhotonChatManager::OnSharedPhotonChatMessages(const QString& channelName, const QStringList& senders,
+void LobbyPhotonChatManager::OnSharedPhotonChatMessages(const QString& channelName,
+                                                        const QStringList& senders,
                                                         const QList<ChatMessage>& messages) {
     if (channelName != subscription.channel) return;
     const bool atBottom = IsListAtBottom();
@@ -116,7 +119,8 @@ void LobbyPhotonChatManager::OnSharedPhotonChatMessages(const QString& channelNa
     }
 }
 
-LobbyChatMessageData LobbyPhotonChatManager::ParseMessage(const QString& sender, const ChatMessage& rawMessage) const {
+LobbyChatMessageData LobbyPhotonChatManager::ParseMessage(const QString& sender,
+                                                          const ChatMessage& rawMessage) const {
     LobbyChatMessageData message;
     if (const ChatPayloadMap* map = rawMessage.Map()) {
         message = {
@@ -172,7 +176,8 @@ void LobbyPhotonChatManager::BoundRenderedMessageIds() {
     for (const auto& rows : {messageItemsOnly, miniMessageItemsOnly}) {
         for (const auto& row : rows) {
             auto* item = row ? row->Get<LobbyChatMessageItemUI>() : nullptr;
-            if (item && item->CurrentData()) renderedMessageIds.insert(ChatMessageCache::GetMessageCacheKey(*item->CurrentData()));
+            if (item && item->CurrentData())
+                renderedMessageIds.insert(ChatMessageCache::GetMessageCacheKey(*item->CurrentData()));
         }
     }
 }
@@ -239,7 +244,8 @@ void LobbyPhotonChatManager::AddMessageToMiniList(const LobbyChatMessageData& me
 }
 
 void LobbyPhotonChatManager::RenderCachedMessagesForSelectedLanguage() {
-    const auto* messages = cache.Messages(ChatLanguages::NormalizeMessageChannel(languages.selectedLanguageKey));
+    const auto* messages =
+        cache.Messages(ChatLanguages::NormalizeMessageChannel(languages.selectedLanguageKey));
     if (!messages) return;
     const auto sorted = *messages;
     for (const auto& message : sorted) RenderMessageToActiveLists(message);
@@ -272,7 +278,8 @@ void LobbyPhotonChatManager::HideTemplates() {
 
 bool LobbyPhotonChatManager::RequestServerHistoryLoadForSelectedLanguage() {
     if (IsBlank(chatHistoryUrl)) return false;
-    return RequestSingleServerHistoryLoad(ChatLanguages::NormalizeMessageChannel(languages.selectedLanguageKey));
+    return RequestSingleServerHistoryLoad(
+        ChatLanguages::NormalizeMessageChannel(languages.selectedLanguageKey));
 }
 
 bool LobbyPhotonChatManager::RequestSingleServerHistoryLoad(const QString& key) {
@@ -290,8 +297,8 @@ bool LobbyPhotonChatManager::RequestSingleServerHistoryLoad(const QString& key) 
 }
 
 Routine LobbyPhotonChatManager::LoadServerHistoryRoutine(QString key) {
-    JsonRequest<ChatHistoryResponse> request(ChatHistoryRules::HistoryAddress(chatHistoryUrl, serverHistoryLimit, key),
-                                             RequestTimeoutSeconds);
+    JsonRequest<ChatHistoryResponse> request(
+        ChatHistoryRules::HistoryAddress(chatHistoryUrl, serverHistoryLimit, key), RequestTimeoutSeconds);
     co_await request.Wait();
     serverHistoryLoadRoutine = {};
     loadingServerHistoryLanguage.clear();
@@ -356,7 +363,8 @@ Routine LobbyPhotonChatManager::LoadChatBadWords() {
 }
 
 void LobbyPhotonChatManager::ReapplyChatBadWordsToCachedMessages() {
-    cache.ForEachMessage([](LobbyChatMessageData& message) { message.Message = ChatBadWordsFilter::Mask(message.Message); });
+    cache.ForEachMessage(
+        [](LobbyChatMessageData& message) { message.Message = ChatBadWordsFilter::Mask(message.Message); });
     if (cache.LanguageCount() == 0) return;
     ClearContent();
     ClearMiniContent();
