@@ -45,6 +45,13 @@ void DesktopGame::Type(const QString& text) const {
     Control({"type", "--delay", "50", text});
 }
 
+QImage DesktopGame::Grab() const {
+    const QString file = folder.filePath("screen.png");
+    ChildProcess({"import", "-window", "root", file}, "/dev/null", {"DISPLAY=" + displayName}).Succeeds();
+    const QImage screen(file);
+    return screen.isNull() ? screen : screen.scaled(screen.size() / CanvasScale);
+}
+
 void DesktopGame::Control(const QStringList& arguments) const {
     ChildProcess(QStringList{"xdotool"} + arguments, "/dev/null", {"DISPLAY=" + displayName}).Succeeds();
 }

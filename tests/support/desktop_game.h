@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <QTemporaryDir>
 
@@ -22,6 +23,8 @@ public:
     bool WaitForLine(const QString& text, int times = 1, int timeoutSeconds = 60) const;
     /// A click on a point of the 1080 x 1920 canvas.
     void Tap(QPointF canvasPoint) const;
+    /// What the screen shows, at the canvas's scale; null when it cannot be read.
+    QImage Grab() const;
     /// Keys, as typed on a keyboard.
     void Type(const QString& text) const;
     void Signal(int signal) const { game->Signal(signal); }
