@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "support/headless.h"
 
@@ -45,6 +46,11 @@ void RealServer::Start(const QStringList& options) {
 bool RealServer::Stop(int signal) {
     process->Signal(signal);
     return process->Succeeds();
+}
+
+double RealServer::ResidentMegabytes() const {
+    const QString status = ReadFile(QString("/proc/%1/status").arg(Id()));
+    return QRegularExpression(R"(VmRSS:\s*(\d+))").match(status).captured(1).toDouble() / 1024;
 }
 
 QString RealServer::Url(const QString& scheme) const {

@@ -27,6 +27,7 @@ public:
     bool Stop(int signal);
 
     pid_t Id() const { return process->Id(); }
+    double ResidentMegabytes() const;
     QString Url(const QString& scheme = "http") const;
 
     QTemporaryDir folder;
