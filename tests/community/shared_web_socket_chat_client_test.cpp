@@ -17,7 +17,8 @@ public:
     void OnSharedPhotonChatDisconnected() override { heard << "disconnected"; }
     void OnSharedPhotonChatStateChange(int state) override { heard << QString("state %1").arg(state); }
     void OnSharedPhotonChatSubscribed(const QStringList& channels, const QList<bool>& results) override {
-        heard << "subscribed " + channels.join(",") + (results == QList<bool>(channels.size(), true) ? "" : " ?");
+        heard << "subscribed " + channels.join(",") +
+                     (results == QList<bool>(channels.size(), true) ? "" : " ?");
     }
     void OnSharedPhotonChatUnsubscribed(const QStringList& channels) override {
         heard << "unsubscribed " + channels.join(",");
@@ -41,9 +42,7 @@ protected:
     using Client = SharedWebSocketChatClient;
 
     /// How many attempts the game's client has made.
-    int Attempts() const {
-        return static_cast<int>(std::ranges::count(webSockets->attempts, QUrl(Url)));
-    }
+    int Attempts() const { return static_cast<int>(std::ranges::count(webSockets->attempts, QUrl(Url))); }
 
     /// Subscribed, and open.
     void Join(ChatRecorder& listener, const QString& channel = Channel) {
@@ -115,7 +114,8 @@ TEST_F(WebSocketChatClient, MessagesTravelBothWaysThroughTheRelay) {
     EXPECT_FALSE(Client::PublishMessage(Channel, ChatMessage()));
     Step();
     ASSERT_EQ(peerHeard.size(), 1);
-    EXPECT_THAT(peerHeard[0].toStdString(), testing::HasSubstr(R"("message":"woof","m":"","playerUid":"me")"));
+    EXPECT_THAT(peerHeard[0].toStdString(),
+                testing::HasSubstr(R"("message":"woof","m":"","playerUid":"me")"));
     EXPECT_TRUE(first.Take().isEmpty()) << "the sender does not hear itself";
 
     peer->SendText(R"({"type":"chat","channel":"chat_en","m":"grr","u":"p2"})");
@@ -123,7 +123,9 @@ TEST_F(WebSocketChatClient, MessagesTravelBothWaysThroughTheRelay) {
     peer->SendText(R"({"type":"nonsense"})");
     Step();
     EXPECT_THAT(first.Take(), testing::ElementsAre("chat_en p2 grr"));
-    EXPECT_THAT(peerHeard.join(" ").toStdString(), testing::HasSubstr(R"({"type":"error","channel":"","message":"Unknown frame type: nonsense"})"));
+    EXPECT_THAT(
+        peerHeard.join(" ").toStdString(),
+        testing::HasSubstr(R"({"type":"error","channel":"","message":"Unknown frame type: nonsense"})"));
 }
 
 TEST_F(WebSocketChatClient, AServerErrorAndABadFrameReachTheirOwnWays) {

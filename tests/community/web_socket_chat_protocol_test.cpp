@@ -30,21 +30,23 @@ TEST(WebSocketChatEnvelopes, APublishedMessageBecomesTheFrameOfItsKind) {
     const Case cases[] = {
         {"a lobby line, with the fallbacks for what it lacks",
          ChatPayloadMap{{"id", "m1"}, {"m", "hi"}, {"n", " "}, {"u", "uid"}},
-         {"type=chat", "channel=chat_en", "chat_channel=chat_en", "messageId=m1", "message=hi", "playerUid=uid",
-          "playerName=Player", "avatarId=avatar_01", QString("createdAt=") + Now}},
+         {"type=chat", "channel=chat_en", "chat_channel=chat_en", "messageId=m1", "message=hi",
+          "playerUid=uid", "playerName=Player", "avatarId=avatar_01", QString("createdAt=") + Now}},
         {"a lobby line with all of its own",
          ChatPayloadMap{{"m", "yo"}, {"n", "Rex"}, {"a", "avatar_03"}, {"t", "T"}, {"c", "en"}},
-         {"type=chat", "channel=chat_en", "chat_channel=en", "message=yo", "playerName=Rex", "avatarId=avatar_03",
-          "createdAt=T"}},
+         {"type=chat", "channel=chat_en", "chat_channel=en", "message=yo", "playerName=Rex",
+          "avatarId=avatar_03", "createdAt=T"}},
         {"a lobby line without text", ChatPayloadMap{{"m", "  "}, {"n", "Rex"}}, {}},
         {"an announcement, even without text",
          ChatPayloadMap{{"type", "battle_win"}, {"id", "a1"}, {"tk", "k"}, {"w", "Rex"}, {"l", "Fido"}},
          {"type=battle_win", "channel=chat_en", "id=a1", "createdAt=" + QString(Now), "templateKey=k",
           "winnerName=Rex", "loserName=Fido"}},
-        {"an announcement's type is case-sensitive", ChatPayloadMap{{"type", "BATTLE_WIN"}, {"m", "x"}},
+        {"an announcement's type is case-sensitive",
+         ChatPayloadMap{{"type", "BATTLE_WIN"}, {"m", "x"}},
          {"type=chat", "channel=chat_en", "chat_channel=chat_en", "message=x", "playerName=Player",
           "avatarId=avatar_01", QString("createdAt=") + Now}},
-        {"a value that is no map", QString("plain words"),
+        {"a value that is no map",
+         QString("plain words"),
          {"type=chat", "channel=chat_en", "message=plain words", QString("createdAt=") + Now}},
         {"a value that is no map, blank", QString(" "), {}},
     };
@@ -59,12 +61,14 @@ TEST(WebSocketChatEnvelopes, EveryMemberIsWrittenInItsOrderAsText) {
     const auto envelope = TryBuildEnvelope("c", QString("x"), Now);
     ASSERT_TRUE(envelope);
     const std::string json = WriteJson(*envelope);
-    EXPECT_THAT(json, testing::StartsWith(R"({"type":"chat","channel":"c","chat_channel":"","c":"","messageId":"")"));
+    EXPECT_THAT(
+        json, testing::StartsWith(R"({"type":"chat","channel":"c","chat_channel":"","c":"","messageId":"")"));
     EXPECT_THAT(json, testing::EndsWith(R"("winnerName":"","w":"","loserName":"","l":""})"));
     const auto members = boost::json::parse(json).as_object();
     EXPECT_EQ(members.size(), 26);
     EXPECT_TRUE(std::ranges::all_of(members, [](const auto& member) { return member.value().is_string(); }));
-    EXPECT_EQ(WriteSubscriptionEnvelope("subscribe", " chat_en "), R"({"type":"subscribe","channel":"chat_en"})");
+    EXPECT_EQ(WriteSubscriptionEnvelope("subscribe", " chat_en "),
+              R"({"type":"subscribe","channel":"chat_en"})");
 }
 
 QString Describe(const WebSocketChatIncoming& incoming) {
@@ -104,7 +108,9 @@ TEST(WebSocketChatEnvelopes, AReceivedFrameBecomesAPayloadAnErrorOrNothing) {
 }
 
 TEST(WebSocketChatEnvelopes, NowHasSevenFractionalDigits) {
-    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{7}Z$)").match(WebSocketChatNow()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{7}Z$)")
+                    .match(WebSocketChatNow())
+                    .hasMatch());
 }
 
 }  // namespace

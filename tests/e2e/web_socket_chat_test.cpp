@@ -103,7 +103,10 @@ TEST_F(ChatOverLoopback, ASubscriberThatDoesNotReadIsDroppedWhileTheOthersHearEv
     for (int round = 1; round <= Rounds; ++round) {
         for (int n = 0; n < Publishers * EachSends; ++n) {
             publishers[n % Publishers]->socket->SendText(
-                QString(R"({"type":"chat","channel":"en","id":"%1-%2","m":"%3"})").arg(round).arg(n).arg(filler));
+                QString(R"({"type":"chat","channel":"en","id":"%1-%2","m":"%3"})")
+                    .arg(round)
+                    .arg(n)
+                    .arg(filler));
         }
         ASSERT_TRUE(WaitFor([&] { return reader.heard.size() == 1 + round * Publishers * EachSends; }))
             << reader.error.toStdString();
@@ -128,7 +131,6 @@ TEST_F(ChatOverLoopback, OverTlsOnlyAVerifiedCertificateIsTaken) {
     ASSERT_TRUE(WaitFor([&] { return untrusting.hasEnded; }));
     EXPECT_FALSE(untrusting.isOpen);
     EXPECT_FALSE(untrusting.error.isEmpty());
-    TakeWarnings("");
 
     ASSERT_TRUE(TrustCertificates(certificate));
     LoopbackChatter alice(network, ChatUrl("wss"));

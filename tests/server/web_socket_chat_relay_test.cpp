@@ -90,7 +90,8 @@ TEST_F(ChatRelay, WhatItCannotTakeIsAnsweredWithAnErrorFrame) {
         {R"({"type":"chat","channel":"  "})", "A channel is needed"},
         {Subscription("subscribe", std::string(65, 'x')), "Channel name too long"},
         {Subscription("subscribe", "one too many"), "Too many channels"},
-        {R"({"type":"chat","channel":"en","m":")" + std::string(16 << 10, 'x') + R"("})", "Message too large"},
+        {R"({"type":"chat","channel":"en","m":")" + std::string(16 << 10, 'x') + R"("})",
+         "Message too large"},
     };
     for (const auto& [frame, error] : cases) {
         SCOPED_TRACE(frame.substr(0, 60));
@@ -104,7 +105,8 @@ TEST_F(ChatRelay, WhatItCannotTakeIsAnsweredWithAnErrorFrame) {
     Say(1, "\x01\x02", false);
     EXPECT_THAT(peers.Take(1), testing::ElementsAre(testing::HasSubstr("Only text frames are read")));
     Say(1, Subscription("subscribe", "c0"));
-    EXPECT_THAT(peers.Take(1), testing::ElementsAre(testing::HasSubstr("subscribed"))) << "one it has already";
+    EXPECT_THAT(peers.Take(1), testing::ElementsAre(testing::HasSubstr("subscribed")))
+        << "one it has already";
     EXPECT_TRUE(peers.dropped.empty());
 }
 

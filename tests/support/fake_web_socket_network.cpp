@@ -100,7 +100,8 @@ int FakeWebSocketNetwork::Count(std::string_view text) const {
 }
 
 int FakeWebSocketNetwork::OpenCount() const {
-    return static_cast<int>(std::ranges::count_if(lines, [](const auto& line) { return line.second->IsOpen(); }));
+    return static_cast<int>(
+        std::ranges::count_if(lines, [](const auto& line) { return line.second->IsOpen(); }));
 }
 
 void FakeWebSocketNetwork::Send(WebSocketPeer peer, const SharedText& text) {
@@ -110,7 +111,8 @@ void FakeWebSocketNetwork::Send(WebSocketPeer peer, const SharedText& text) {
 }
 
 void FakeWebSocketNetwork::Drop(WebSocketPeer peer) {
-    if (const auto found = lines.find(peer); found != lines.end()) found->second->End("Dropped by the server");
+    if (const auto found = lines.find(peer); found != lines.end())
+        found->second->End("Dropped by the server");
 }
 
 void FakeWebSocketNetwork::Deliver() {

@@ -1,6 +1,5 @@
 #include "support/raw_web_socket.h"
 
-
 namespace kestrun {
 
 RawWebSocket::RawWebSocket(int receiveBufferBytes) : http(receiveBufferBytes) {

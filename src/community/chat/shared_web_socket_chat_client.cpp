@@ -94,7 +94,8 @@ void Client::ConnectIfNeeded() {
     };
     WebSocket::Events events{
         .opened = [later, self, id] { later([self, id] { self->HandleSocketOpen(id); }); },
-        .received = [later, self](const QString& text) { later([self, text] { self->HandleSocketMessage(text); }); },
+        .received = [later,
+                     self](const QString& text) { later([self, text] { self->HandleSocketMessage(text); }); },
         .ended =
             [later, self, id](const QString& error) {
                 if (!error.isEmpty()) later([self, id, error] { self->HandleSocketError(id, error); });
@@ -168,7 +169,8 @@ void Client::HandleSocketOpen(SocketId id) {
     if (!IsCurrentSocket(id)) return;
     isConnecting = false;
     subscribedChannels = desiredChannels;
-    listenersByChannel.NotifyAll([](ISharedPhotonChatListener& listener) { listener.OnSharedPhotonChatConnected(); });
+    listenersByChannel.NotifyAll(
+        [](ISharedPhotonChatListener& listener) { listener.OnSharedPhotonChatConnected(); });
     for (const QString& channel : std::set(subscribedChannels)) {
         SendSocketMessage(WriteSubscriptionEnvelope("subscribe", channel));
         listenersByChannel.NotifyChannel(channel, [&channel](ISharedPhotonChatListener& listener) {
@@ -189,7 +191,8 @@ void Client::HandleSocketClose(SocketId id) {
     if (!IsCurrentSocket(id)) return;
     isConnecting = false;
     subscribedChannels.clear();
-    listenersByChannel.NotifyAll([](ISharedPhotonChatListener& listener) { listener.OnSharedPhotonChatDisconnected(); });
+    listenersByChannel.NotifyAll(
+        [](ISharedPhotonChatListener& listener) { listener.OnSharedPhotonChatDisconnected(); });
 }
 
 void Client::HandleSocketMessage(const QString& text) {

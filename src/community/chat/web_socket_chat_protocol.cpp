@@ -66,7 +66,8 @@ std::optional<WebSocketChatEnvelope> TryBuildEnvelope(const QString& channel, co
 }
 
 QString WriteSubscriptionEnvelope(const QString& type, const QString& channel) {
-    return QString::fromStdString(WriteJson(chat::WebSocketSubscriptionEnvelope<QString>{type, channel.trimmed()}));
+    return QString::fromStdString(
+        WriteJson(chat::WebSocketSubscriptionEnvelope<QString>{type, channel.trimmed()}));
 }
 
 WebSocketChatIncoming ReadSocketMessage(const QString& text, const QString& now) {

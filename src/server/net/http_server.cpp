@@ -94,7 +94,7 @@ public:
         }
     }
 
-    ~Listener() {
+    ~Listener() override {
         network.stop();
         if (networkThread.joinable()) networkThread.join();
         worker.join();
@@ -223,7 +223,9 @@ private:
         beast::error_code failure;
         for (beast::flat_buffer input; !failure; input.clear()) {
             co_await socket.async_read(input, redirect_error(use_awaitable, failure));
-            if (!failure) relay.OnFrame(peer, beast::buffers_to_string(input.data()), socket.got_text(), SteadySeconds());
+            if (!failure)
+                relay.OnFrame(peer, beast::buffers_to_string(input.data()), socket.got_text(),
+                              SteadySeconds());
         }
         // Gone from every channel before anything else happens to them.
         relay.OnClosed(peer);

@@ -9,8 +9,8 @@ namespace kestrun {
 /// Over QWebSocket: certificates always verified, messages bounded, connecting bounded in time.
 class QtWebSocketNetwork : public WebSocketNetwork {
 public:
-    explicit QtWebSocketNetwork(std::chrono::milliseconds connectTimeout =
-                                    std::chrono::seconds(ConnectTimeoutSeconds))
+    explicit QtWebSocketNetwork(
+        std::chrono::milliseconds connectTimeout = std::chrono::seconds(ConnectTimeoutSeconds))
         : connectTimeout(connectTimeout) {}
 
     std::unique_ptr<WebSocket> Open(const QUrl& url, WebSocket::Events events) override;
