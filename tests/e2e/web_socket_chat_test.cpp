@@ -2,6 +2,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include "community/chat/shared_web_socket_chat_client.h"
 #include "engine/net/qt_http_client.h"
 #include "game_test.h"
 #include "server/chat/web_socket_chat_relay.h"
@@ -141,6 +142,41 @@ TEST_F(ChatOverLoopback, OverTlsOnlyAVerifiedCertificateIsTaken) {
     EXPECT_TRUE(bob.Await(R"("winnerName":"","w":"Rex")"));
     LoopbackChatter plain(network, ChatUrl("ws"));
     EXPECT_TRUE(WaitFor([&] { return plain.hasEnded; })) << "no clear text beside TLS";
+}
+
+/// Keeps the texts of the messages it is given, and the errors.
+class HeardLines : public ISharedPhotonChatListener {
+public:
+    void OnSharedPhotonChatConnected() override {}
+    void OnSharedPhotonChatDisconnected() override {}
+    void OnSharedPhotonChatStateChange(int /*state*/) override {}
+    void OnSharedPhotonChatSubscribed(const QStringList& /*channels*/, const QList<bool>& /*results*/) override {}
+    void OnSharedPhotonChatUnsubscribed(const QStringList& /*channels*/) override {}
+    void OnSharedPhotonChatMessages(const QString& /*channel*/, const QStringList& senders,
+                                    const QList<ChatMessage>& messages) override {
+        lines << senders.value(0) + ": " + messages.value(0).Text();
+    }
+    void OnSharedPhotonChatDebugReturn(int /*level*/, const QString& message) override { lines << message; }
+
+    QStringList lines;
+};
+
+TEST_F(ChatOverLoopback, TheGamesOwnClientChatsThroughTheServer) {
+    server.Start();
+    TestGame game;
+    game.app.Provide<WebSocketNetwork>(std::make_shared<QtWebSocketNetwork>());
+    LoopbackChatter other(network, ChatUrl());
+    ASSERT_TRUE(other.Join("chat_en"));
+    HeardLines heard;
+    SharedWebSocketChatClient::Subscribe("chat_en", &heard, ChatUrl(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return game.Step(), SharedWebSocketChatClient::IsSubscribed("chat_en"); }));
+
+    EXPECT_TRUE(SharedWebSocketChatClient::PublishMessage("chat_en", ChatPayloadMap{{"m", "pong"}, {"u", "p1"}}));
+    ASSERT_TRUE(other.Await(R"("message":"pong")"));
+    // The server took the game's subscription before its message, as it came first on that connection.
+    other.socket->SendText(R"({"type":"chat","channel":"chat_en","m":"ping","u":"p2"})");
+    ASSERT_TRUE(WaitFor([&] { return game.Step(), !heard.lines.isEmpty(); }));
+    EXPECT_THAT(heard.lines.first().toStdString(), testing::StartsWith("p2: {id=, m=ping, n=Player,"));
 }
 
 /// Sends whatever it is told to every client that connects.
