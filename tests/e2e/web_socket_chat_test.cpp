@@ -186,6 +186,7 @@ public:
         server.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
             QWebSocket* client = server.nextPendingConnection();
+            client->setParent(&server);
             for (const QString& text : script) client->sendTextMessage(text);
         });
     }
