@@ -2,6 +2,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <csignal>
+
 #include "community/chat/shared_web_socket_chat_client.h"
 #include "engine/net/qt_http_client.h"
 #include "game_test.h"
@@ -77,7 +79,10 @@ TEST_F(ChatOverLoopback, TheServerRelaysAChannelAndAnswersWhatItCannotTake) {
     ASSERT_TRUE(dave.Join("chat_en"));
     bob.socket->SendText(R"({"type":"chat","channel":"chat_en","m":"there?"})");
     EXPECT_TRUE(dave.Await("there?"));
-    EXPECT_TRUE(carol.heard.size() == 1) << "another channel hears nothing";
+    EXPECT_EQ(carol.heard.size(), 1) << "another channel hears nothing";
+
+    EXPECT_TRUE(server.Stop(SIGTERM)) << "it stops cleanly with its connections open";
+    EXPECT_TRUE(WaitFor([&] { return bob.hasEnded && carol.hasEnded && dave.hasEnded; }));
 }
 
 TEST_F(ChatOverLoopback, ASubscriberThatDoesNotReadIsDroppedWhileTheOthersHearEverything) {
@@ -179,7 +184,7 @@ TEST_F(ChatOverLoopback, TheGamesOwnClientChatsThroughTheServer) {
     EXPECT_THAT(heard.lines.first().toStdString(), testing::StartsWith("p2: {id=, m=ping, n=Player,"));
 }
 
-/// Sends whatever it is told to every client that connects.
+/// Sends whatever it is told to every client that connects, in frames of 4 KiB.
 class TalkingServer {
 public:
     TalkingServer() : server("test", QWebSocketServer::NonSecureMode) {
@@ -187,6 +192,8 @@ public:
         QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
             QWebSocket* client = server.nextPendingConnection();
             client->setParent(&server);
+            client->setOutgoingFrameSize(4 << 10);
+            client->sendBinaryMessage("dropped");
             for (const QString& text : script) client->sendTextMessage(text);
         });
     }
@@ -196,7 +203,7 @@ public:
     QStringList script;
 };
 
-TEST_F(ChatOverLoopback, TheClientTakesMessagesUpToItsBoundAndDropsTheConnectionBeyond) {
+TEST_F(ChatOverLoopback, TheClientTakesWholeTextsUpToItsBoundAndDropsTheConnectionBeyond) {
     TalkingServer talking;
     const QString largest(WebSocketNetwork::MaxMessageBytes, 'a');
     talking.script = {largest, largest + "b"};
