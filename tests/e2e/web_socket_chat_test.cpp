@@ -155,7 +155,8 @@ public:
     void OnSharedPhotonChatConnected() override {}
     void OnSharedPhotonChatDisconnected() override {}
     void OnSharedPhotonChatStateChange(int /*state*/) override {}
-    void OnSharedPhotonChatSubscribed(const QStringList& /*channels*/, const QList<bool>& /*results*/) override {}
+    void OnSharedPhotonChatSubscribed(const QStringList& /*channels*/,
+                                      const QList<bool>& /*results*/) override {}
     void OnSharedPhotonChatUnsubscribed(const QStringList& /*channels*/) override {}
     void OnSharedPhotonChatMessages(const QString& /*channel*/, const QStringList& senders,
                                     const QList<ChatMessage>& messages) override {
@@ -176,7 +177,8 @@ TEST_F(ChatOverLoopback, TheGamesOwnClientChatsThroughTheServer) {
     SharedWebSocketChatClient::Subscribe("chat_en", &heard, ChatUrl(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return game.Step(), SharedWebSocketChatClient::IsSubscribed("chat_en"); }));
 
-    EXPECT_TRUE(SharedWebSocketChatClient::PublishMessage("chat_en", ChatPayloadMap{{"m", "pong"}, {"u", "p1"}}));
+    EXPECT_TRUE(
+        SharedWebSocketChatClient::PublishMessage("chat_en", ChatPayloadMap{{"m", "pong"}, {"u", "p1"}}));
     ASSERT_TRUE(other.Await(R"("message":"pong")"));
     // The server took the game's subscription before its message, as it came first on that connection.
     other.socket->SendText(R"({"type":"chat","channel":"chat_en","m":"ping","u":"p2"})");
