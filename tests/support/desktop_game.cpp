@@ -64,11 +64,13 @@ void DesktopGame::BeginMatch(QPointF button, const QString& permissionLine) cons
 }
 
 void DesktopGame::ReturnToLobby() const {
+    constexpr auto LobbyLine = "PUN idle in lobby";
+    const int before = static_cast<int>(Log().count(LobbyLine));
     // The result shows after the end of the battle's animation.
-    for (int tries = 0; tries < 30 && !WaitForLine("PUN idle in lobby", 1, 1); ++tries) {
+    for (int tries = 0; tries < 30 && !WaitForLine(LobbyLine, before + 1, 1); ++tries) {
         Tap(canvas::BackToLobbyButton);
     }
-    if (!Log().contains("PUN idle in lobby")) throw std::runtime_error("Not back in the lobby");
+    if (Log().count(LobbyLine) <= before) throw std::runtime_error("Not back in the lobby");
 }
 
 void DesktopGame::Control(const QStringList& arguments) const {
