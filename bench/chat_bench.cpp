@@ -1,58 +1,56 @@
 #include <benchmark/benchmark.h>
 
-#include "community/chat/chat_time.h"
-#include "community/chat/lobby_photon_chat_manager.h"
+#include <chrono>
+
 #include "measure.h"
-#include "support/headless.h"
-#include "support/test_game.h"
+#include "support/raw_web_socket.h"
 
 namespace kestrun {
 namespace {
 
-/// The popup is open on a full list, and each message that arrives pushes out the oldest row.
-void MessageIntoAFullList(benchmark::State& state) {
-    TestGame game;
-    game.app.stage.show();
-    game.LoadScene("LobbyChat {}");
-    game.Step();
-    auto& chat = game.Named<LobbyPhotonChatManager>("LobbyChat");
-    chat.OpenChatPopup();
-    WaitFor([&] { return game.app.stage.isExposed(); });
+constexpr int Subscribers = 1000;
+constexpr int Rounds = 50;
+/// Each speaks in turn, so that none comes near its rate limit.
+constexpr int Publishers = 10;
 
-    int sent = 0;
-    const auto receive = [&] {
-        const QString id = QString::number(++sent);
-        const ChatPayloadMap message{
-            {"id", id},   {"m", "Short barks win, long howls lose " + id},
-            {"n", "Pip"}, {"a", "avatar_02"},
-            {"u", "p1"},  {"t", ChatTime::RoundTrip(QDateTime::currentDateTimeUtc())}};
-        chat.OnSharedPhotonChatMessages(chat.ChannelName(), {"p1"}, {message});
-    };
-    const auto draw = [&] {
-        QEvent update(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&game.app.stage, &update);
-    };
-    for (int i = 0; i < chat.maxVisibleMessages; ++i) receive();
-    game.Step();
-    draw();
-
-    std::vector<double> logic;
-    std::vector<double> whole;
-    for ([[maybe_unused]] auto iteration : state) {
-        logic.push_back(Milliseconds([&] {
-            receive();
-            game.Step();
-        }));
-        whole.push_back(logic.back() + Milliseconds(draw));
-    }
-    if (chat.MessageItemsOnly().size() != static_cast<qsizetype>(chat.maxVisibleMessages))
-        state.SkipWithError("The list is not full");
-    state.counters["logic_median_ms"] = Percentile(logic, 50);
-    state.counters["whole_median_ms"] = Percentile(whole, 50);
-    state.counters["whole_p99_ms"] = Percentile(whole, 99);
-    state.SetLabel("target: whole median at most 2 ms");
+std::string Line(int round) {
+    return R"({"type":"chat","channel":"global","messageId":"round-)" + std::to_string(round) +
+           R"(","message":"Woof! Anyone up for a battle?","playerUid":"0123456789abcdef0123456789abcdef",)"
+           R"("playerName":"Player#12345","avatarId":"avatar_03","createdAt":"2026-01-02T03:04:05.6780000Z"})";
 }
-BENCHMARK(MessageIntoAFullList)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void OneMessageToAThousandSubscribers(benchmark::State& state) {
+    RealServer server;
+    server.Start();
+    std::vector<std::unique_ptr<RawWebSocket>> subscribers;
+    for (int i = 0; i < Subscribers; ++i) {
+        auto& subscriber = subscribers.emplace_back(std::make_unique<RawWebSocket>());
+        subscriber->Send(R"({"type":"subscribe","channel":"global"})");
+        if (!subscriber->IsOpen() || !subscriber->Receive()) return state.SkipWithError("No subscription");
+    }
+    std::vector<std::unique_ptr<RawWebSocket>> publishers;
+    for (int i = 0; i < Publishers; ++i) publishers.push_back(std::make_unique<RawWebSocket>());
+
+    std::vector<double> times;
+    for ([[maybe_unused]] auto iteration : state) {
+        for (int round = 0; round < Rounds; ++round) {
+            const std::string line = Line(round);
+            const std::string id = "round-" + std::to_string(round);
+            times.push_back(Milliseconds([&] {
+                publishers[round % Publishers]->Send(line);
+                // Reading them in turn ends when the last has it: the others are in their buffers by then.
+                for (const auto& subscriber : subscribers) {
+                    const auto heard = subscriber->Receive();
+                    if (!heard || heard->find(id) == std::string::npos) state.SkipWithError("Lost a message");
+                }
+            }));
+        }
+    }
+    state.counters["median_ms"] = Percentile(times, 50);
+    state.counters["server_mb"] = server.ResidentMegabytes();
+    state.SetLabel("1,000 subscribers over loopback; target: at most 20 ms, server at most 40 MB");
+}
+BENCHMARK(OneMessageToAThousandSubscribers)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace kestrun

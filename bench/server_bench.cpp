@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QRegularExpression>
-
 #include <atomic>
 #include <random>
 #include <thread>
@@ -57,17 +55,12 @@ void TopHundredWithOwnRank(benchmark::State& state) {
 }
 BENCHMARK(TopHundredWithOwnRank)->Iterations(1)->Unit(benchmark::kSecond);
 
-double ResidentMegabytes(pid_t process) {
-    const QString status = ReadFile(QString("/proc/%1/status").arg(process));
-    return QRegularExpression(R"(VmRSS:\s*(\d+))").match(status).captured(1).toDouble() / 1024;
-}
-
 void ScoreSubmits(benchmark::State& state) {
     constexpr int Clients = 16;
     constexpr int Submits = 40'000;
     RealServer server;
     StartWithPlayers(server, ManyPlayers);
-    state.counters["idle_mb"] = ResidentMegabytes(server.Id());
+    state.counters["idle_mb"] = server.ResidentMegabytes();
 
     std::atomic<int> next = 0;
     std::atomic<int> accepted = 0;
@@ -91,7 +84,7 @@ void ScoreSubmits(benchmark::State& state) {
         });
         state.counters["per_second"] = accepted / time * 1000;
     }
-    state.counters["idle_afterwards_mb"] = ResidentMegabytes(server.Id());
+    state.counters["idle_afterwards_mb"] = server.ResidentMegabytes();
     state.SetLabel("1,000,000 players; target: at least 3,000 a second, idle at most 20 MB");
 }
 BENCHMARK(ScoreSubmits)->Iterations(1)->Unit(benchmark::kSecond);

@@ -18,7 +18,6 @@ GameObject {
     Picture { anchors.fill: parent; sprite: "backdrops/lobby" }
 
     EnergyMeter { x: 660; y: 50 }
-    BattleWinTicker { y: 236 }
 
     Picture { x: 90; y: 220; width: 900; height: 360; sprite: "logo" }
     Headline { x: 190; y: 540; width: 700; fontSize: 72; textKey: "lobby.tagline" }
@@ -49,6 +48,9 @@ GameObject {
         fontSize: 64
         icon: "icons/friends"
     }
+
+    // Along the bottom edge, beneath everything but the popups.
+    BattleWinTicker { y: 1852 }
 
     // Below the matchmaking popups, which may open over the mini chat.
     LobbyChat {}

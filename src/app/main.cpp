@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/net/qt_http_client.h"
 #include "server/server.h"
+#include "services/chat/qt_web_socket_network.h"
 #include "services/realtime/enet_network.h"
 #include "services/server_address.h"
 
@@ -87,6 +88,7 @@ int Run(int argc, char** argv) {
     app.Provide<Microphone>(std::make_shared<CubebMicrophone>());
     ServerAddress::Url() = ServerUrl(options);
     app.Provide<RealtimeNetwork>(std::make_shared<EnetNetwork>(ServerAddress::Url()));
+    app.Provide<WebSocketNetwork>(std::make_shared<QtWebSocketNetwork>());
     StartGame(app);
 
     const FrameLoop loop(app);

@@ -127,7 +127,7 @@ TEST_F(SharedChat, AfterTheServerGoesChannelsCountAsSubscribedOnlyOnceConfirmedA
     first.Take();
     realtime->CutAll();
     Step();
-    EXPECT_THAT(first.Take(), ElementsAre("debug 1 Disconnected: ClosedByServer", "disconnected"));
+    EXPECT_THAT(first.Take(), ElementsAre("disconnected"));
     EXPECT_FALSE(Client::IsSubscribed("yard"));
     EXPECT_FALSE(Client::CanChat());
 

@@ -142,19 +142,18 @@ TEST_F(ChatClientTest, KeepsWithinTheServicesBoundsAndSoKeepsItsConnection) {
     EXPECT_EQ(std::ranges::count(ann.Take(), "debug 1 Disconnected: BrokeRules"), 0);
 }
 
-TEST_F(ChatClientTest, ALostConnectionIsToldAsAnErrorAndLeavesNoChannel) {
+TEST_F(ChatClientTest, ALostConnectionIsNoErrorAndLeavesNoChannel) {
     Join(ann);
     game.realtime->CutAll();
     game.Step();
-    EXPECT_THAT(ann.Take(), ElementsAre("debug 1 Disconnected: ClosedByServer", "state 11", "disconnected"));
+    EXPECT_THAT(ann.Take(), ElementsAre("state 11", "disconnected"));
     EXPECT_FALSE(ann.client.PublishMessage("global", chat::Text{"x"}));
 
     // A service that cannot be reached ends the attempt.
     game.realtime->isDown = true;
     ASSERT_TRUE(ann.Connect());
     game.Step();
-    EXPECT_THAT(ann.Take(),
-                ElementsAre("state 1", "debug 1 Disconnected: Timeout", "state 11", "disconnected"));
+    EXPECT_THAT(ann.Take(), ElementsAre("state 1", "state 11", "disconnected"));
 }
 
 /// A chat service that says only what a test gives it to say, whatever it is asked.
@@ -210,7 +209,7 @@ TEST_F(ScriptedChatService, AServiceThatNeverAnswersTheHelloIsGivenUpAfterFiveSe
     game.RunFor(SilenceLimit.count() / 1000.0 - 0.1);
     EXPECT_THAT(diary.Take(), IsEmpty());
     game.RunFor(0.2);
-    EXPECT_THAT(diary.Take(), ElementsAre("debug 1 Disconnected: Timeout", "state 11", "disconnected"));
+    EXPECT_THAT(diary.Take(), ElementsAre("state 11", "disconnected"));
 }
 
 TEST_F(ScriptedChatService, TellsEveryNoticeAndEndsTheConnectionOnWhatBreaksTheProtocol) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "support/headless.h"
 
@@ -47,13 +48,21 @@ bool RealServer::Stop(int signal) {
     return process->Succeeds();
 }
 
+double RealServer::ResidentMegabytes() const {
+    const QString status = ReadFile(QString("/proc/%1/status").arg(Id()));
+    return QRegularExpression(R"(VmRSS:\s*(\d+))").match(status).captured(1).toDouble() / 1024;
+}
+
 QString RealServer::Url(const QString& scheme) const {
     return scheme + "://" + QString::fromStdString(PrivateAddress().ToString());
 }
 
-RawHttp::RawHttp() : socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+RawHttp::RawHttp(int receiveBufferBytes) : socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     const timeval patience{60, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    if (receiveBufferBytes > 0) {
+        setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    }
     const Address server = PrivateAddress();
     const sockaddr_in address{AF_INET, htons(server.port), {inet_addr(server.host.c_str())}, {}};
     // A failure shows as a connection that has ended.
@@ -71,7 +80,9 @@ bool RawHttp::Write(std::string_view bytes) const {
 RawHttp::Reply RawHttp::Read() {
     for (;;) {
         if (const std::size_t headEnd = input.find("\r\n\r\n"); headEnd != std::string::npos) {
-            const std::size_t size = std::atoi(&input.at(input.find("Content-Length: ") + 16));
+            const std::size_t length = input.find("Content-Length: ");
+            // Such as a switch of protocols, whose head is all there is.
+            const std::size_t size = length < headEnd ? std::atoi(&input.at(length + 16)) : 0;
             if (input.size() >= headEnd + 4 + size) {
                 const Reply reply{std::atoi(&input.at(9)), input.substr(headEnd + 4, size)};
                 input.erase(0, headEnd + 4 + size);
@@ -83,6 +94,18 @@ RawHttp::Reply RawHttp::Read() {
         if (count <= 0) return {};
         input.append(chunk, count);
     }
+}
+
+std::optional<std::string> RawHttp::ReadBytes(std::size_t count) {
+    while (input.size() < count) {
+        char chunk[1 << 14];
+        const ssize_t received = recv(socket, chunk, sizeof chunk, 0);
+        if (received <= 0) return std::nullopt;
+        input.append(chunk, received);
+    }
+    std::string bytes = input.substr(0, count);
+    input.erase(0, count);
+    return bytes;
 }
 
 RawHttp::Reply RawHttp::Call(const std::string& endpoint, const std::string& body) {

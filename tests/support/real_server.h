@@ -27,6 +27,7 @@ public:
     bool Stop(int signal);
 
     pid_t Id() const { return process->Id(); }
+    double ResidentMegabytes() const;
     QString Url(const QString& scheme = "http") const;
 
     QTemporaryDir folder;
@@ -44,7 +45,8 @@ public:
         std::string body;
     };
 
-    RawHttp();
+    /// A small receive buffer makes a peer that does not read quick to fill.
+    explicit RawHttp(int receiveBufferBytes = 0);
     RawHttp(const RawHttp&) = delete;
     ~RawHttp();
 
@@ -53,6 +55,8 @@ public:
     Reply Read();
     /// A POST when there is a body.
     Reply Call(const std::string& endpoint, const std::string& body = {});
+    /// Exactly so many bytes, or nothing once the connection has ended.
+    std::optional<std::string> ReadBytes(std::size_t count);
 
 private:
     int socket;

@@ -12,6 +12,7 @@ TestGame::TestGame() : app(folder.filePath("settings.json")) {
     app.Provide<Microphone>(microphone);
     app.Provide<HttpClient>(http);
     app.Provide<RealtimeNetwork>(realtime);
+    app.Provide<WebSocketNetwork>(webSockets);
     RegisterScenes(app);
     ConnectLayers(app);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <deque>
+#include <set>
+
 #include "community/chat/chat_listener_sets.h"
 #include "engine/single_instance.h"
+#include "services/chat/web_socket_network.h"
 
 namespace kestrun {
 
 /// The process's one connection to the game's WebSocket chat server, with the same operations and
-/// notices as `SharedPhotonChatClient`.
+/// notices as `SharedPhotonChatClient`. The socket's events wait in a queue for the start of the next
+/// frame, so that listeners hear of them only there.
 class SharedWebSocketChatClient : public Behaviour, public SingleInstance<SharedWebSocketChatClient> {
     Q_OBJECT
 
@@ -25,6 +30,47 @@ public:
     static bool IsSubscribed(const QString& channel);
     /// True when the send was started.
     static bool PublishMessage(const QString& channel, const ChatMessage& message);
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnApplicationPause(bool isPaused) override;
+    void OnDestroy() override;
+
+private:
+    /// Which socket an event came from: each attempt has its own number.
+    using SocketId = std::uint64_t;
+
+    bool IsSocketOpen() const { return socket && socket->IsOpen(); }
+    bool IsCurrentSocket(SocketId id) const { return socket && id == socketId; }
+
+    void ConfigureInternal(const QString& url);
+    void ConnectIfNeeded();
+    void CloseSocket();
+    void SubscribeInternal(const QString& channel, ISharedPhotonChatListener* listener);
+    void UnsubscribeInternal(const QString& channel, ISharedPhotonChatListener* listener);
+    void UnregisterListenerInternal(ISharedPhotonChatListener* listener);
+    bool PublishInternal(const QString& channel, const ChatMessage& message);
+    void SendSocketMessage(const QString& json);
+
+    void HandleSocketOpen(SocketId id);
+    void HandleSocketError(SocketId id, const QString& message);
+    void HandleSocketClose(SocketId id);
+    void HandleSocketMessage(const QString& text);
+
+    void EnqueueMainThreadAction(std::function<void()> action);
+    void FlushMainThreadActions();
+    void KeepConnectionAlive();
+
+    ChatListenerSets listenersByChannel;
+    std::set<QString> desiredChannels;
+    std::set<QString> subscribedChannels;
+    std::deque<std::function<void()>> mainThreadActions;
+    std::unique_ptr<WebSocket> socket;
+    SocketId socketId = 0;
+    QString socketUrl;
+    bool isConnecting = false;
+    double nextReconnectTime = 0;
 };
 
 }  // namespace kestrun

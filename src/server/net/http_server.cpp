@@ -8,11 +8,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <boost/json/serialize.hpp>
 
 #include <thread>
 #include <utility>
 
+#include "server/chat/web_socket_chat_relay.h"
 #include "server/errors.h"
 
 namespace kestrun {
@@ -21,10 +24,24 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace websocket = beast::websocket;
 using asio::use_awaitable;
 using asio::ip::tcp;
 
 constexpr int MaxConnections = 10'000;
+constexpr std::string_view WebSocketPath = "/ws";
+/// A peer that stops reading fills this, then its queue, and is dropped; the kernel's own buffer would
+/// otherwise take megabytes.
+constexpr int WebSocketSendBufferBytes = 64 << 10;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsWebSocketRequest(const http::request<http::string_body>& request) {
+    const std::string_view target = request.target();
+    return websocket::is_upgrade(request) && target.substr(0, target.find('?')) == WebSocketPath;
+}
 
 std::optional<asio::ssl::context> LoadCertificate(const HttpOptions& options) {
     if (options.certificateFile.empty()) return std::nullopt;
@@ -60,7 +77,8 @@ HttpReply HttpReply::Error(int status, const std::string& message) {
     return {status, serialize(boost::json::object{{"status", "error"}, {"message", message}})};
 }
 
-class HttpServer::Listener {
+/// The network thread's own: every connection's chat goes through one relay, one event at a time.
+class HttpServer::Listener : public WebSocketPeers {
 public:
     explicit Listener(const HttpOptions& options)
         : deadline(options.deadline), tls(LoadCertificate(options)) {
@@ -76,7 +94,7 @@ public:
         }
     }
 
-    ~Listener() {
+    ~Listener() override {
         network.stop();
         if (networkThread.joinable()) networkThread.join();
         worker.join();
@@ -138,6 +156,11 @@ private:
             beast::get_lowest_layer(stream).expires_after(deadline);
             co_await http::async_read(stream, input, parser, redirect_error(use_awaitable, failure));
 
+            if (!failure && IsWebSocketRequest(parser.get())) {
+                co_await Relay(stream, parser.release());
+                co_return;
+            }
+
             std::optional<HttpReply> reply;
             if (failure) {
                 reply = ExplainUnreadable(failure);
@@ -162,10 +185,94 @@ private:
 
     asio::awaitable<HttpReply> Handle(HttpCall call) { co_return handler(call); }
 
+    /// One chat connection: it reads here, and writes its queue on a routine of its own.
+    struct Session {
+        explicit Session(asio::io_context& network) : wake(network) {}
+        OutgoingFrames frames;
+        asio::steady_timer wake;
+        std::function<void()> close;
+        bool isClosing = false;
+    };
+
+    template <class Stream>
+    asio::awaitable<void> Relay(Stream& stream, http::request<http::string_body> request) {
+        auto& tcp = beast::get_lowest_layer(stream);
+        tcp.expires_never();
+        tcp.socket().set_option(asio::socket_base::send_buffer_size(WebSocketSendBufferBytes));
+        websocket::stream<Stream&> socket(stream);
+        socket.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        socket.read_message_max(WebSocketChatRelay::MaxMessageBytes);
+        co_await socket.async_accept(request, use_awaitable);
+
+        const WebSocketPeer peer = ++lastPeer;
+        Session session(network);
+        session.close = [&tcp] {
+            beast::error_code ignored;
+            tcp.socket().close(ignored);
+        };
+        sessions.emplace(peer, &session);
+        relay.OnOpened(peer);
+
+        asio::steady_timer writerEnded(network, asio::steady_timer::time_point::max());
+        bool isWriting = true;
+        co_spawn(network, WriteQueue(socket, session), [&](const std::exception_ptr&) {
+            isWriting = false;
+            writerEnded.cancel();
+            Drop(peer);
+        });
+        beast::error_code failure;
+        for (beast::flat_buffer input; !failure; input.clear()) {
+            co_await socket.async_read(input, redirect_error(use_awaitable, failure));
+            if (!failure)
+                relay.OnFrame(peer, beast::buffers_to_string(input.data()), socket.got_text(),
+                              SteadySeconds());
+        }
+        // Gone from every channel before anything else happens to them.
+        relay.OnClosed(peer);
+        sessions.erase(peer);
+        session.isClosing = true;
+        session.close();
+        session.wake.cancel();
+        if (isWriting) co_await writerEnded.async_wait(redirect_error(use_awaitable, failure));
+    }
+
+    template <class Socket>
+    asio::awaitable<void> WriteQueue(Socket& socket, Session& session) {
+        for (;;) {
+            while (session.frames.IsEmpty() && !session.isClosing) {
+                session.wake.expires_at(asio::steady_timer::time_point::max());
+                beast::error_code woken;
+                co_await session.wake.async_wait(redirect_error(use_awaitable, woken));
+            }
+            if (session.isClosing) co_return;
+            const SharedText text = session.frames.Front();
+            co_await socket.async_write(asio::buffer(*text), use_awaitable);
+            session.frames.Pop();
+        }
+    }
+
+    void Send(WebSocketPeer peer, const SharedText& text) override {
+        const auto found = sessions.find(peer);
+        if (found == sessions.end()) return;
+        if (!found->second->frames.Push(text)) return Drop(peer);
+        found->second->wake.cancel();
+    }
+
+    void Drop(WebSocketPeer peer) override {
+        const auto found = sessions.find(peer);
+        if (found == sessions.end()) return;
+        found->second->isClosing = true;
+        found->second->close();
+        found->second->wake.cancel();
+    }
+
     std::chrono::milliseconds deadline;
     std::optional<asio::ssl::context> tls;
     Handler handler;
     int connections = 0;
+    WebSocketChatRelay relay{*this};
+    std::unordered_map<WebSocketPeer, Session*> sessions;
+    WebSocketPeer lastPeer = 0;
     asio::thread_pool worker{1};
     asio::io_context network{1};
     tcp::acceptor acceptor{network};

@@ -92,7 +92,11 @@ void ChatClient::End(DisconnectCause cause) {
     endedBy.reset();
     heldChannels.clear();
     confirmedChannels.clear();
-    if (cause != DisconnectCause::ClosedByClient) Log(LogLevel::Error, "Disconnected: " + ToString(cause));
+    // A lost connection is the weather, which the state change already tells; being refused is an error.
+    const bool isRefused = cause == DisconnectCause::BrokeRules || cause == DisconnectCause::ServerFull;
+    if (cause != DisconnectCause::ClosedByClient) {
+        Log(isRefused ? LogLevel::Error : LogLevel::Warning, "Disconnected: " + ToString(cause));
+    }
     SetState(State::Disconnected);
     notices.emplace_back([this] { listener.OnDisconnected(); });
 }

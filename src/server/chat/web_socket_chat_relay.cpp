@@ -1,0 +1,126 @@
+#include "server/chat/web_socket_chat_relay.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "protocol/chat/web_socket_chat_envelope.h"
+
+namespace kestrun {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+SharedText Share(std::string text) {
+    return std::make_shared<const std::string>(std::move(text));
+}
+
+}  // namespace
+
+bool OutgoingFrames::Push(SharedText text) {
+    if (bytes + text->size() > MaxQueuedBytes) return false;
+    bytes += text->size();
+    queue.push_back(std::move(text));
+    return true;
+}
+
+void OutgoingFrames::Pop() {
+    bytes -= queue.front()->size();
+    queue.pop_front();
+}
+
+bool TokenBucket::Take(double now) {
+    tokens = std::min(burst, tokens + std::max(0.0, now - last) * perSecond);
+    last = now;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+}
+
+void WebSocketChatRelay::OnOpened(WebSocketPeer peer) {
+    members.try_emplace(peer);
+}
+
+void WebSocketChatRelay::OnFrame(WebSocketPeer peer, std::string_view text, bool isText, double now) {
+    const auto found = members.find(peer);
+    if (found == members.end()) return;
+    Member& member = found->second;
+    if (!member.frames.Take(now)) {
+        if (!member.patience.Take(now)) return peers.Drop(peer);
+        return Refuse(peer, "Too many messages");
+    }
+    if (!isText) return Refuse(peer, "Only text frames are read");
+    if (text.size() > MaxMessageBytes) return Refuse(peer, "Message too large");
+    Handle(peer, member, text);
+}
+
+void WebSocketChatRelay::Handle(WebSocketPeer peer, Member& member, std::string_view text) {
+    auto parsed = ReadJson<chat::WebSocketChatEnvelope<>>(text);
+    if (!parsed.record) {
+        return Refuse(peer, "Malformed frame: " + (parsed.error.empty() ? "empty" : parsed.error));
+    }
+    chat::WebSocketChatEnvelope<>& envelope = *parsed.record;
+    const std::string channel = Trimmed(envelope.channel);
+    const bool isSubscription = envelope.type == "subscribe" || envelope.type == "unsubscribe";
+    if (!isSubscription && envelope.type != "chat" && envelope.type != "battle_win") {
+        return Refuse(peer, "Unknown frame type: " + envelope.type.substr(0, 32));
+    }
+    if (channel.empty()) return Refuse(peer, "A channel is needed");
+    if (channel.size() > MaxChannelNameBytes) return Refuse(peer, "Channel name too long");
+
+    if (envelope.type == "unsubscribe") {
+        Leave(peer, member, channel);
+        return Notify(peer, "unsubscribed", channel);
+    }
+    if (envelope.type == "subscribe") {
+        if (!member.channels.contains(channel) && member.channels.size() >= MaxChannelsPerPeer) {
+            return Refuse(peer, "Too many channels");
+        }
+        member.channels.insert(channel);
+        channels[channel].insert(peer);
+        return Notify(peer, "subscribed", channel);
+    }
+
+    // What we know of it, written afresh: never the sender's own bytes.
+    envelope.channel = channel;
+    const SharedText relayed = Share(WriteJson(envelope));
+    const auto listening = channels.find(channel);
+    if (listening == channels.end()) return;
+    const std::vector<WebSocketPeer> receivers(listening->second.begin(), listening->second.end());
+    for (const WebSocketPeer receiver : receivers) {
+        if (receiver != peer) peers.Send(receiver, relayed);
+    }
+}
+
+void WebSocketChatRelay::Refuse(WebSocketPeer peer, const std::string& reason) {
+    peers.Send(peer, Share(WriteJson(chat::WebSocketServerNotice<>{.type = "error", .message = reason})));
+}
+
+void WebSocketChatRelay::Notify(WebSocketPeer peer, const std::string& type, const std::string& channel) {
+    peers.Send(peer, Share(WriteJson(chat::WebSocketServerNotice<>{.type = type, .channel = channel})));
+}
+
+void WebSocketChatRelay::Leave(WebSocketPeer peer, Member& member, const std::string& channel) {
+    member.channels.erase(channel);
+    const auto listening = channels.find(channel);
+    if (listening == channels.end()) return;
+    listening->second.erase(peer);
+    if (listening->second.empty()) channels.erase(listening);
+}
+
+void WebSocketChatRelay::OnClosed(WebSocketPeer peer) {
+    const auto found = members.find(peer);
+    if (found == members.end()) return;
+    for (const std::string& channel : std::set(found->second.channels)) Leave(peer, found->second, channel);
+    members.erase(found);
+}
+
+std::size_t WebSocketChatRelay::SubscriberCount(const std::string& channel) const {
+    const auto found = channels.find(channel);
+    return found == channels.end() ? 0 : found->second.size();
+}
+
+}  // namespace kestrun

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kestrun {
+
+using WebSocketPeer = std::uint64_t;
+/// One message, shared by every queue that it goes out on.
+using SharedText = std::shared_ptr<const std::string>;
+
+/// What the relay needs of the connections. Neither call may come back into the relay.
+class WebSocketPeers {
+public:
+    virtual ~WebSocketPeers() = default;
+    /// Queues one text message; the transport drops a peer whose queue is full.
+    virtual void Send(WebSocketPeer peer, const SharedText& text) = 0;
+    /// Ends the connection; `OnClosed` follows.
+    virtual void Drop(WebSocketPeer peer) = 0;
+};
+
+/// A peer's outgoing messages. One that does not read fills it and is dropped, rather than hold up the
+/// rest or grow without end.
+class OutgoingFrames {
+public:
+    static constexpr std::size_t MaxQueuedBytes = 256 << 10;
+
+    /// False when the queue would grow beyond its bound; nothing is queued then.
+    bool Push(SharedText text);
+    bool IsEmpty() const { return queue.empty(); }
+    const SharedText& Front() const { return queue.front(); }
+    void Pop();
+
+private:
+    std::deque<SharedText> queue;
+    std::size_t bytes = 0;
+};
+
+/// So many at once, and then so many a second.
+class TokenBucket {
+public:
+    /// Full from the start.
+    TokenBucket(double burst, double perSecond) : burst(burst), perSecond(perSecond), tokens(burst) {}
+
+    bool Take(double now);
+
+private:
+    double burst;
+    double perSecond;
+    double tokens;
+    double last = 0;
+};
+
+/// The chat's channels: who listens to which, and what is said on them. Sees one event at a time.
+class WebSocketChatRelay {
+public:
+    static constexpr std::size_t MaxMessageBytes = 16 << 10;
+    static constexpr std::size_t MaxChannelsPerPeer = 32;
+    static constexpr std::size_t MaxChannelNameBytes = 64;
+    /// A client subscribes all of its channels at once when it connects.
+    static constexpr double BurstFrames = 40;
+    static constexpr double FramesPerSecond = 10;
+    /// Refused frames a peer may send before it is dropped, and how fast that is forgiven.
+    static constexpr double PatienceFrames = 10;
+    static constexpr double PatiencePerSecond = 1;
+
+    explicit WebSocketChatRelay(WebSocketPeers& peers) : peers(peers) {}
+
+    void OnOpened(WebSocketPeer peer);
+    void OnFrame(WebSocketPeer peer, std::string_view text, bool isText, double now);
+    void OnClosed(WebSocketPeer peer);
+
+    std::size_t PeerCount() const { return members.size(); }
+    std::size_t SubscriberCount(const std::string& channel) const;
+
+private:
+    struct Member {
+        std::set<std::string> channels;
+        TokenBucket frames{BurstFrames, FramesPerSecond};
+        TokenBucket patience{PatienceFrames, PatiencePerSecond};
+    };
+
+    void Handle(WebSocketPeer peer, Member& member, std::string_view text);
+    void Refuse(WebSocketPeer peer, const std::string& reason);
+    void Notify(WebSocketPeer peer, const std::string& type, const std::string& channel);
+    void Leave(WebSocketPeer peer, Member& member, const std::string& channel);
+
+    WebSocketPeers& peers;
+    std::unordered_map<WebSocketPeer, Member> members;
+    std::map<std::string, std::set<WebSocketPeer>> channels;
+};
+
+}  // namespace kestrun

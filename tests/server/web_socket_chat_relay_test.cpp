@@ -1,0 +1,141 @@
+#include "server/chat/web_socket_chat_relay.h"
+
+#include <gmock/gmock.h>
+
+namespace kestrun {
+namespace {
+
+/// Keeps what the relay sends and drops.
+class RecordedPeers : public WebSocketPeers {
+public:
+    void Send(WebSocketPeer peer, const SharedText& text) override { sent[peer].push_back(*text); }
+    void Drop(WebSocketPeer peer) override { dropped.push_back(peer); }
+
+    std::vector<std::string> Take(WebSocketPeer peer) { return std::exchange(sent[peer], {}); }
+
+    std::map<WebSocketPeer, std::vector<std::string>> sent;
+    std::vector<WebSocketPeer> dropped;
+};
+
+std::string Subscription(const std::string& type, const std::string& channel) {
+    return R"({"type":")" + type + R"(","channel":")" + channel + R"("})";
+}
+
+class ChatRelay : public testing::Test {
+protected:
+    ChatRelay() {
+        for (WebSocketPeer peer = 1; peer <= 3; ++peer) relay.OnOpened(peer);
+    }
+
+    void Say(WebSocketPeer peer, const std::string& text, bool isText = true) {
+        relay.OnFrame(peer, text, isText, now);
+    }
+
+    RecordedPeers peers;
+    WebSocketChatRelay relay{peers};
+    double now = 100;
+};
+
+TEST_F(ChatRelay, AFrameReachesTheChannelsOtherSubscribersRewrittenWithWhatTheProtocolKnows) {
+    Say(1, Subscription("subscribe", " en "));
+    Say(2, Subscription("subscribe", "en"));
+    Say(3, Subscription("subscribe", "vi"));
+    EXPECT_THAT(peers.Take(1), testing::ElementsAre(R"({"type":"subscribed","channel":"en","message":""})"));
+    peers.Take(2);
+    peers.Take(3);
+
+    Say(1, R"({"m":"hi","secret":{"x":1},"channel":" en ","type":"chat","l":"L"})");
+    const auto heard = peers.Take(2);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_THAT(heard[0], testing::StartsWith(R"({"type":"chat","channel":"en","chat_channel":"",)"));
+    EXPECT_THAT(heard[0], testing::HasSubstr(R"("message":"","m":"hi",)"));
+    EXPECT_THAT(heard[0], testing::EndsWith(R"("loserName":"","l":"L"})"));
+    EXPECT_THAT(heard[0], testing::Not(testing::HasSubstr("secret")));
+    EXPECT_TRUE(peers.Take(1).empty()) << "the sender has it already";
+    EXPECT_TRUE(peers.Take(3).empty()) << "another channel";
+
+    Say(3, R"({"type":"battle_win","channel":"en","w":"Rex"})");
+    EXPECT_EQ(peers.Take(1).size(), 1) << "one need not subscribe to publish";
+    EXPECT_EQ(peers.Take(2).size(), 1);
+}
+
+TEST_F(ChatRelay, SubscriptionsEndWithTheirUnsubscribeOrTheirConnection) {
+    Say(1, Subscription("subscribe", "en"));
+    Say(1, Subscription("subscribe", "en"));
+    Say(1, Subscription("subscribe", "vi"));
+    Say(2, Subscription("subscribe", "en"));
+    EXPECT_EQ(relay.SubscriberCount("en"), 2);
+
+    Say(2, Subscription("unsubscribe", "en"));
+    EXPECT_THAT(peers.Take(2).back(), testing::HasSubstr(R"("type":"unsubscribed","channel":"en")"));
+    relay.OnClosed(1);
+    EXPECT_EQ(relay.SubscriberCount("en"), 0);
+    EXPECT_EQ(relay.SubscriberCount("vi"), 0);
+    EXPECT_EQ(relay.PeerCount(), 2);
+    peers.sent.clear();
+    Say(3, R"({"type":"chat","channel":"en","m":"anyone?"})");
+    Say(1, Subscription("subscribe", "en"));
+    EXPECT_TRUE(peers.sent.empty()) << "neither the gone nor the unsubscribed hear anything";
+}
+
+TEST_F(ChatRelay, WhatItCannotTakeIsAnsweredWithAnErrorFrame) {
+    for (int i = 0; i < 32; ++i) Say(1, Subscription("subscribe", "c" + std::to_string(i)));
+    peers.Take(1);
+    const std::pair<std::string, std::string> cases[] = {
+        {"not json", "Malformed frame: "},
+        {"[]", "Malformed frame: expected an object"},
+        {R"({"type":"chat","channel":"en","m":7})", "Malformed frame: m: expected a string"},
+        {R"({"channel":"en"})", "Unknown frame type: "},
+        {R"({"type":"join","channel":"en"})", "Unknown frame type: join"},
+        {R"({"type":"chat","channel":"  "})", "A channel is needed"},
+        {Subscription("subscribe", std::string(65, 'x')), "Channel name too long"},
+        {Subscription("subscribe", "one too many"), "Too many channels"},
+        {R"({"type":"chat","channel":"en","m":")" + std::string(16 << 10, 'x') + R"("})",
+         "Message too large"},
+    };
+    for (const auto& [frame, error] : cases) {
+        SCOPED_TRACE(frame.substr(0, 60));
+        now += 1;
+        Say(1, frame);
+        const auto answer = peers.Take(1);
+        ASSERT_EQ(answer.size(), 1);
+        EXPECT_THAT(answer[0], testing::StartsWith(R"({"type":"error","channel":"","message":")" + error));
+    }
+    now += 1;
+    Say(1, "\x01\x02", false);
+    EXPECT_THAT(peers.Take(1), testing::ElementsAre(testing::HasSubstr("Only text frames are read")));
+    Say(1, Subscription("subscribe", "c0"));
+    EXPECT_THAT(peers.Take(1), testing::ElementsAre(testing::HasSubstr("subscribed")))
+        << "one it has already";
+    EXPECT_TRUE(peers.dropped.empty());
+}
+
+TEST_F(ChatRelay, APeerThatSendsTooFastIsToldAndThenDropped) {
+    for (int i = 0; i < WebSocketChatRelay::BurstFrames; ++i) Say(1, Subscription("subscribe", "en"));
+    Say(1, Subscription("subscribe", "en"));
+    EXPECT_THAT(peers.Take(1).back(), testing::HasSubstr("Too many messages"));
+
+    // A second later: ten frames more, and the one refusal forgiven.
+    now += 1;
+    for (int i = 0; i < WebSocketChatRelay::FramesPerSecond; ++i) Say(1, Subscription("subscribe", "en"));
+    EXPECT_THAT(peers.Take(1).back(), testing::HasSubstr(R"("type":"subscribed")"));
+    for (int i = 0; i < WebSocketChatRelay::PatienceFrames; ++i) Say(1, Subscription("subscribe", "en"));
+    EXPECT_TRUE(peers.dropped.empty());
+    Say(1, Subscription("subscribe", "en"));
+    EXPECT_THAT(peers.dropped, testing::ElementsAre(1));
+    Say(2, Subscription("subscribe", "en"));
+    EXPECT_THAT(peers.Take(2), testing::ElementsAre(testing::HasSubstr("subscribed"))) << "each has its own";
+}
+
+TEST(ChatOutgoingFrames, AQueueThatIsNotReadStopsAtItsBound) {
+    OutgoingFrames frames;
+    const auto chunk = std::make_shared<const std::string>(OutgoingFrames::MaxQueuedBytes / 4, 'x');
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(frames.Push(chunk));
+    EXPECT_FALSE(frames.Push(std::make_shared<const std::string>("y")));
+    frames.Pop();
+    EXPECT_TRUE(frames.Push(chunk));
+    EXPECT_EQ(frames.Front(), chunk);
+}
+
+}  // namespace
+}  // namespace kestrun
