@@ -47,7 +47,7 @@ public:
 
     /// Taps a way into a match, and allows the microphone, which the first match asks for.
     void BeginMatch(QPointF button, const QString& permissionLine) const;
-    /// From the result back into the lobby, which lets go of its idle connection.
+    /// From the result back into a new lobby.
     void ReturnToLobby() const;
     void Signal(int signal) const { game->Signal(signal); }
     bool Succeeds() { return game->Succeeds(); }
