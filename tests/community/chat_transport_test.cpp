@@ -12,7 +12,9 @@ using Provider = KestrunChatTransportConfigProvider;
 /// Runs the provider's choice from the server's reply.
 class TransportChoice : public GameTest {
 protected:
-    TransportChoice() { LoadScene("GameObject { name: 'Runner'; PhotonDebugPanel { showOnScreen: false } }"); }
+    TransportChoice() {
+        LoadScene("GameObject { name: 'Runner'; PhotonDebugPanel { showOnScreen: false } }");
+    }
 
     Behaviour* Runner() { return Named("Runner").Get<Behaviour>(); }
 
@@ -30,7 +32,7 @@ TEST_F(TransportChoice, TheServersWordIsReadOnceAndAnyFailureChoosesTheChatServi
     const struct {
         HttpResponse reply;
         QString choice;
-        QString warning;
+        QString warning{};
     } cases[] = {
         {{"", R"({"status":"OK","transport":" WS ","websocket_url":" ws://chat.test/ws "})"},
          "websocket ws://chat.test/ws"},
@@ -45,7 +47,9 @@ TEST_F(TransportChoice, TheServersWordIsReadOnceAndAnyFailureChoosesTheChatServi
         app.State<Provider>() = {};
         http->sent.clear();
         EXPECT_EQ(ChoiceAfter(reply), choice) << reply.body.toStdString();
-        if (!warning.isEmpty()) EXPECT_EQ(TakeWarnings(warning), 1);
+        if (!warning.isEmpty()) {
+            EXPECT_EQ(TakeWarnings(warning), 1);
+        }
 
         // Final for the run: nobody asks again.
         bool isReady = false;
@@ -58,7 +62,8 @@ TEST_F(TransportChoice, TheServersWordIsReadOnceAndAnyFailureChoosesTheChatServi
 TEST_F(TransportChoice, WaitingCallbacksRunInTheirOrderOnceEvenWhenTheirCallerIsGone) {
     http->hold = "chat_transport_config";
     QStringList ran;
-    for (const QString name : {"a", "b", "c"}) Provider::Load(Runner(), {}, true, {Runner(), [&ran, name] { ran << name; }});
+    for (const QString name : {"a", "b", "c"})
+        Provider::Load(Runner(), {}, true, {Runner(), [&ran, name] { ran << name; }});
     EXPECT_EQ(Provider::IsLoaded(), false);
     Step();
     // The lobby goes while it waits: the fetch still ends, and the callbacks bound to it run no more.
@@ -73,7 +78,8 @@ TEST_F(TransportChoice, WaitingCallbacksRunInTheirOrderOnceEvenWhenTheirCallerIs
 }
 
 TEST_F(TransportChoice, NotAskingTheServerChoosesTheChatServiceAtOnceAndForGood) {
-    EXPECT_EQ(ChoiceAfter({"", R"({"status":"ok","chat_transport":"websocket"})"}), "websocket ws://127.0.0.1:7650/ws");
+    EXPECT_EQ(ChoiceAfter({"", R"({"status":"ok","chat_transport":"websocket"})"}),
+              "websocket ws://127.0.0.1:7650/ws");
     Provider::Load(nullptr, {}, false);
     EXPECT_FALSE(Provider::UseWebSocket());
     app.State<Provider>() = {};
@@ -100,8 +106,9 @@ TEST_F(OnlineReporter, ReportsEveryFewMinutesWhileTheChatServiceCanChat) {
 }
 
 TEST_F(OnlineReporter, NeverReportsOverTheOtherTransportAndClampsItsPeriods) {
-    LoadScene("PhotonChatOnlineReporter { initialDelaySeconds: 0; reportIntervalSeconds: 10; "
-              "disconnectedCheckIntervalSeconds: 2 }");
+    LoadScene(
+        "PhotonChatOnlineReporter { initialDelaySeconds: 0; reportIntervalSeconds: 10; "
+        "disconnectedCheckIntervalSeconds: 2 }");
     RunFor(600);
     EXPECT_EQ(Reports(), 0);
 
