@@ -32,14 +32,6 @@ void OutgoingFrames::Pop() {
     queue.pop_front();
 }
 
-bool TokenBucket::Take(double now) {
-    tokens = std::min(burst, tokens + std::max(0.0, now - last) * perSecond);
-    last = now;
-    if (tokens < 1) return false;
-    tokens -= 1;
-    return true;
-}
-
 void WebSocketChatRelay::OnOpened(WebSocketPeer peer) {
     members.try_emplace(peer);
 }
@@ -48,8 +40,10 @@ void WebSocketChatRelay::OnFrame(WebSocketPeer peer, std::string_view text, bool
     const auto found = members.find(peer);
     if (found == members.end()) return;
     Member& member = found->second;
-    if (!member.frames.Take(now)) {
-        if (!member.patience.Take(now)) return peers.Drop(peer);
+    // In wrapping milliseconds, as the buckets count.
+    const auto milliseconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now * 1000));
+    if (!member.frames.Take(milliseconds)) {
+        if (!member.patience.Take(milliseconds)) return peers.Drop(peer);
         return Refuse(peer, "Too many messages");
     }
     if (!isText) return Refuse(peer, "Only text frames are read");

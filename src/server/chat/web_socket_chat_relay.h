@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "protocol/realtime/rate_limit.h"
+
 namespace kestrun {
 
 using WebSocketPeer = std::uint64_t;
@@ -42,21 +44,6 @@ private:
     std::size_t bytes = 0;
 };
 
-/// So many at once, and then so many a second.
-class TokenBucket {
-public:
-    /// Full from the start.
-    TokenBucket(double burst, double perSecond) : burst(burst), perSecond(perSecond), tokens(burst) {}
-
-    bool Take(double now);
-
-private:
-    double burst;
-    double perSecond;
-    double tokens;
-    double last = 0;
-};
-
 /// The chat's channels: who listens to which, and what is said on them. Sees one event at a time.
 class WebSocketChatRelay {
 public:
@@ -64,11 +51,11 @@ public:
     static constexpr std::size_t MaxChannelsPerPeer = 32;
     static constexpr std::size_t MaxChannelNameBytes = 64;
     /// A client subscribes all of its channels at once when it connects.
-    static constexpr double BurstFrames = 40;
-    static constexpr double FramesPerSecond = 10;
+    static constexpr float BurstFrames = 40;
+    static constexpr float FramesPerSecond = 10;
     /// Refused frames a peer may send before it is dropped, and how fast that is forgiven.
-    static constexpr double PatienceFrames = 10;
-    static constexpr double PatiencePerSecond = 1;
+    static constexpr float PatienceFrames = 10;
+    static constexpr float PatiencePerSecond = 1;
 
     explicit WebSocketChatRelay(WebSocketPeers& peers) : peers(peers) {}
 
@@ -82,8 +69,8 @@ public:
 private:
     struct Member {
         std::set<std::string> channels;
-        TokenBucket frames{BurstFrames, FramesPerSecond};
-        TokenBucket patience{PatienceFrames, PatiencePerSecond};
+        RateLimit frames{FramesPerSecond, BurstFrames};
+        RateLimit patience{PatiencePerSecond, PatienceFrames};
     };
 
     void Handle(WebSocketPeer peer, Member& member, std::string_view text);
