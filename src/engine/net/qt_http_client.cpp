@@ -44,7 +44,8 @@ private:
     void Release() {
         if (!reply) return;
         reply->disconnect(this);
-        reply->abort();
+        // Aborting one that has ended reports its error again, which Qt warns of.
+        if (reply->isRunning()) reply->abort();
         reply->deleteLater();
         reply = nullptr;
     }
