@@ -22,6 +22,7 @@ constexpr QPointF JoinRoomButton{540, 1240};
 constexpr QPointF RoomNumberField{540, 890};
 constexpr QPointF EnterRoomButton{540, 1160};
 constexpr QPointF BackToLobbyButton{540, 1456};
+constexpr QPointF AllowAds{350, 1285};
 
 constexpr auto WinnerLine = "Battle result applied. WinnerActor=";
 
@@ -46,6 +47,10 @@ protected:
         DesktopGame& game = *games.emplace_back(
             std::make_unique<DesktopGame>(QStringList{"--server", server.Url()}, environment));
         EXPECT_TRUE(game.WaitForLine("Kestrun is running"));
+        // A first run asks about ads before anything else.
+        for (int tries = 0; tries < 20 && !game.WaitForLine("[AdMob] Mobile Ads initialized", 1, 1); ++tries)
+            game.Tap(AllowAds);
+        EXPECT_TRUE(game.WaitForLine("[AdMob] Banner loaded"));
         return game;
     }
 
