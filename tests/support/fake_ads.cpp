@@ -59,7 +59,7 @@ void FakeAdNetwork::Load(FullScreenAdKind kind, const QString& unitId,
                          const Callback<std::shared_ptr<FullScreenAd>, QString>& onLoaded) {
     ++loads[kind];
     unitIds.push_back(unitId);
-    later.Run(loadSeconds, [this, kind, onLoaded] {
+    later.Run(slow[kind] ? 86400 : loadSeconds, [this, kind, onLoaded] {
         if (noFill[kind]) return onLoaded(nullptr, "no fill");
         auto ad = std::make_shared<FakeFullScreenAd>(kind);
         ads.push_back(ad);
@@ -94,14 +94,17 @@ void FakeConsent::ShowPrivacyOptionsForm(const Callback<FormError>& onDismissed)
 
 void FakeConsent::Answer(const Callback<FormError>& onDismissed) {
     held.push_back(onDismissed);
-    if (!holdForms) Release();
+    // The player answers a frame later, as the test has said by then.
+    later.Run(0, [this] {
+        if (!holdForms) Release();
+    });
 }
 
 void FakeConsent::Release() {
     for (const auto& onDismissed : std::exchange(held, {})) {
         answered = true;
         canRequestAds = allowsAds;
-        later.Run(0, [onDismissed] { onDismissed({}); });
+        onDismissed({});
     }
 }
 

@@ -66,6 +66,8 @@ public:
     std::shared_ptr<FakeFullScreenAd> Showing() const;
 
     std::map<FullScreenAdKind, bool> noFill;
+    /// Loads of these kinds take all day.
+    std::map<FullScreenAdKind, bool> slow;
     std::map<FullScreenAdKind, int> loads;
     std::vector<QString> unitIds;
     /// Shows fail, with this error, while it is set.
@@ -95,8 +97,8 @@ public:
     /// Answers the form that is held.
     void Release();
 
+    /// The player's answer, and whether it waits for `Release`; both read a frame after a form shows.
     bool allowsAds = true;
-    /// Forms wait for `Release`.
     bool holdForms = false;
     FormError updateError;
     int updates = 0;
