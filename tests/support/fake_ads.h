@@ -70,8 +70,6 @@ public:
     std::map<FullScreenAdKind, bool> slow;
     std::map<FullScreenAdKind, int> loads;
     std::vector<QString> unitIds;
-    /// Shows fail, with this error, while it is set.
-    QString showError;
     bool raisesOnMainThread = false;
     int initializations = 0;
     double loadSeconds = 0.5;
