@@ -20,6 +20,9 @@ QtObject {
 
     readonly property string displayFont: "League Spartan"
     readonly property string textFont: "Noto Sans"
+    // The same letters, for what others write in any script: Qt warns when it shapes Devanagari in a
+    // font without it before it falls back, and this one has it.
+    readonly property string anyScriptFont: "Noto Sans Devanagari"
 
     readonly property real outline: 8
     readonly property real radius: 44

@@ -5,11 +5,14 @@
 #include "app/startup.h"
 #include "battle/detector/bark_mic_detector.h"
 #include "community/announcements/battle_win_announcement_manager.h"
+#include "community/chat/chat_time.h"
+#include "community/chat/lobby_photon_chat_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/text/kestrun_localized_text.h"
 #include "core/ui/toast_manager.h"
 #include "engine/ui/graphic.h"
 #include "matchmaking/permission/microphone_permission_helper.h"
+#include "services/ads/house_ads.h"
 #include "services/device/permissions.h"
 #include "support/headless.h"
 #include "support/test_game.h"
@@ -21,13 +24,40 @@ int main(int argc, char** argv) {
     const Headless headless(argc, argv);
 
     TestGame game;
+    // Our own ads, as the game shows them once the player has allowed them.
+    game.app.Provide<AdNetwork>(std::make_shared<HouseAdNetwork>());
+    game.app.Provide<ConsentService>(std::make_shared<HouseConsent>());
+    game.app.settings.SetString(HouseConsent::ConsentKey, "granted");
     const auto shoot = [&](const QString& name) {
         const QString path = folder + "/" + name + ".png";
         if (!game.app.stage.grabWindow().save(path)) qFatal("Cannot write %s", qPrintable(path));
     };
     MatchPlayerData::SavePlayerName("Biscuit");
     MatchPlayerData::SavePlayerScore(1190);
+    game.app.settings.SetString(LobbyPhotonChatManager::DynamicLanguagePrefsKey, "th");
     StartGame(game.app);
+    // Until the chat's history has come.
+    game.RunFor(0.5);
+
+    // What others write comes over the realtime channel.
+    auto& chat = game.Named<LobbyPhotonChatManager>("LobbyChat");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList senders;
+    QList<ChatMessage> messages;
+    const auto write = [&](const QString& name, const QString& avatar, const QString& text, int minutesAgo) {
+        const QString uid = QString::number(senders.size()).repeated(32);
+        senders << uid;
+        messages << ChatPayloadMap{{"id", uid}, {"m", text},
+                                   {"n", name}, {"a", avatar},
+                                   {"u", uid},  {"t", ChatTime::RoundTrip(now.addSecs(-60LL * minutesAgo))}};
+    };
+    write("Mali", "avatar_05", "สวัสดีครับ ใครอยากสู้บ้าง? 🐶", 12);
+    write("Jiwoo", "avatar_02", "안녕하세요! 오늘 세 번 이겼어요 🏆", 9);
+    write("Aarav", "avatar_07", "नमस्ते दोस्तों, कौन भौंकने के लिए तैयार है?", 6);
+    write("Bruno the Extraordinarily Loud Bulldog of the North", "avatar_04",
+          "Short barks win. Long howls lose, every single time, trust me on this one 🐕", 3);
+    write("Hana", "avatar_03", "Let's go! 🔥🔥", 1);
+    chat.OnSharedPhotonChatMessages(chat.ChannelName(), senders, messages);
     game.Step();
     BattleWinAnnouncementManager::EnsureInstance().OnSharedPhotonChatMessages(
         BattleWinAnnouncementManager::AnnouncementChannel, {"Rosie"},
@@ -39,6 +69,13 @@ int main(int argc, char** argv) {
     game.RunUntil([&] { return game.Named("BattleWinText").AnchoredPosition().x() < 60; });
     ToastManager::Show(KestrunLocalizedText::Get("energy.reward", {}));
     shoot("lobby");
+
+    game.RunFor(2.5);
+    game.Tap("OpenChat");
+    game.Step(3);
+    shoot("chat");
+    game.Tap("ChatPopupClose");
+    game.Step();
 
     game.app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission),
                                 "allow");

@@ -22,11 +22,10 @@ GameObject {
         y: 180
         width: parent.width
 
-        EnergyMeter { x: 660; y: 50 }
-        BattleWinTicker { y: 236 }
+        EnergyMeter { x: 660; y: 10 }
 
-        Picture { x: 90; y: 220; width: 900; height: 360; sprite: "logo" }
-        Headline { x: 190; y: 540; width: 700; fontSize: 72; textKey: "lobby.tagline" }
+        Picture { x: 228; y: 190; width: 625; height: 250; sprite: "logo" }
+        Headline { x: 190; y: 372; width: 700; fontSize: 54; textKey: "lobby.tagline" }
     }
 
     Picture { x: 60; y: 885; width: 480; height: 480; sprite: "dogs/corgi_idle" }
@@ -55,6 +54,12 @@ GameObject {
         fontSize: 64
         icon: "icons/friends"
     }
+
+    // Along the bottom edge, beneath everything but the popups.
+    BattleWinTicker { y: 1852 }
+
+    // Below the matchmaking popups, which may open over the mini chat.
+    LobbyChat {}
 
     GameObject {
         name: "Matchmaking"

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QFont>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "community/announcements/battle_win_announcement_manager.h"
@@ -47,6 +48,9 @@ void ConnectLayers(Application& /*app*/) {
 
 void StartGame(Application& app) {
     RegisterScenes(app);
+    // The system's own fallback draws some emoji from a black-and-white symbol font.
+    for (const char* family : {"Noto Sans", "Noto Sans Devanagari"})
+        QFont::insertSubstitution(family, "Noto Color Emoji");
     ConnectLayers(app);
 
     GameFrameRateManager::EnsureInstance();

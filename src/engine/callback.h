@@ -16,6 +16,9 @@ public:
     Callback(QObject* owner, std::function<void(Args...)> function)
         : owner(owner), function(std::move(function)) {}
 
+    /// Also while its owner is gone, when calling it does nothing.
+    bool IsSet() const { return static_cast<bool>(function); }
+
     void operator()(Args... args) const {
         // A copy runs, since the function may replace this very callback.
         if (const auto copy = function; owner && copy) copy(args...);

@@ -7,7 +7,7 @@
 namespace kestrun {
 namespace {
 
-constexpr auto Now = "2026-01-02T03:04:05.6780000Z";
+constexpr auto EnvelopeNow = "2026-01-02T03:04:05.6780000Z";
 
 /// The envelope's members that are not empty, as "name=value" in the order they are written.
 QStringList SetMembers(const WebSocketChatEnvelope& envelope) {
@@ -31,7 +31,7 @@ TEST(WebSocketChatEnvelopes, APublishedMessageBecomesTheFrameOfItsKind) {
         {"a lobby line, with the fallbacks for what it lacks",
          ChatPayloadMap{{"id", "m1"}, {"m", "hi"}, {"n", " "}, {"u", "uid"}},
          {"type=chat", "channel=chat_en", "chat_channel=chat_en", "messageId=m1", "message=hi",
-          "playerUid=uid", "playerName=Player", "avatarId=avatar_01", QString("createdAt=") + Now}},
+          "playerUid=uid", "playerName=Player", "avatarId=avatar_01", QString("createdAt=") + EnvelopeNow}},
         {"a lobby line with all of its own",
          ChatPayloadMap{{"m", "yo"}, {"n", "Rex"}, {"a", "avatar_03"}, {"t", "T"}, {"c", "en"}},
          {"type=chat", "channel=chat_en", "chat_channel=en", "message=yo", "playerName=Rex",
@@ -39,26 +39,26 @@ TEST(WebSocketChatEnvelopes, APublishedMessageBecomesTheFrameOfItsKind) {
         {"a lobby line without text", ChatPayloadMap{{"m", "  "}, {"n", "Rex"}}, {}},
         {"an announcement, even without text",
          ChatPayloadMap{{"type", "battle_win"}, {"id", "a1"}, {"tk", "k"}, {"w", "Rex"}, {"l", "Fido"}},
-         {"type=battle_win", "channel=chat_en", "id=a1", "createdAt=" + QString(Now), "templateKey=k",
+         {"type=battle_win", "channel=chat_en", "id=a1", "createdAt=" + QString(EnvelopeNow), "templateKey=k",
           "winnerName=Rex", "loserName=Fido"}},
         {"an announcement's type is case-sensitive",
          ChatPayloadMap{{"type", "BATTLE_WIN"}, {"m", "x"}},
          {"type=chat", "channel=chat_en", "chat_channel=chat_en", "message=x", "playerName=Player",
-          "avatarId=avatar_01", QString("createdAt=") + Now}},
+          "avatarId=avatar_01", QString("createdAt=") + EnvelopeNow}},
         {"a value that is no map",
          QString("plain words"),
-         {"type=chat", "channel=chat_en", "message=plain words", QString("createdAt=") + Now}},
+         {"type=chat", "channel=chat_en", "message=plain words", QString("createdAt=") + EnvelopeNow}},
         {"a value that is no map, blank", QString(" "), {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        const auto envelope = TryBuildEnvelope(" chat_en ", test.message, Now);
+        const auto envelope = TryBuildEnvelope(" chat_en ", test.message, EnvelopeNow);
         EXPECT_EQ(envelope ? SetMembers(*envelope) : QStringList(), test.members);
     }
 }
 
 TEST(WebSocketChatEnvelopes, EveryMemberIsWrittenInItsOrderAsText) {
-    const auto envelope = TryBuildEnvelope("c", QString("x"), Now);
+    const auto envelope = TryBuildEnvelope("c", QString("x"), EnvelopeNow);
     ASSERT_TRUE(envelope);
     const std::string json = WriteJson(*envelope);
     EXPECT_THAT(
@@ -88,7 +88,7 @@ TEST(WebSocketChatEnvelopes, AReceivedFrameBecomesAPayloadAnErrorOrNothing) {
         {R"({"type":"Error"})", "error websocket_error"},
         {R"({"type":"error","message":" ","m":"too fast"})", "error too fast"},
         {R"({"m":"hello","u":"p1"})",
-         QString("global from p1: {id=, m=hello, n=Player, a=avatar_01, u=p1, t=%1, c=global}").arg(Now)},
+         QString("global from p1: {id=, m=hello, n=Player, a=avatar_01, u=p1, t=%1, c=global}").arg(EnvelopeNow)},
         {R"({"type":"chat","c":" en ","message":"","m":"x","player_name":"Rex","avatarId":"avatar_02",)"
          R"("created_at":"T","messageId":"","id":"i2","extra":5})",
          "en from websocket: {id=i2, m=x, n=Rex, a=avatar_02, u=websocket, t=T, c= en }"},
@@ -103,7 +103,7 @@ TEST(WebSocketChatEnvelopes, AReceivedFrameBecomesAPayloadAnErrorOrNothing) {
     };
     for (const auto& [frame, expected] : cases) {
         SCOPED_TRACE(frame);
-        EXPECT_EQ(Describe(ReadSocketMessage(frame, Now)), expected);
+        EXPECT_EQ(Describe(ReadSocketMessage(frame, EnvelopeNow)), expected);
     }
 }
 

@@ -12,6 +12,8 @@
 namespace kestrun {
 namespace {
 
+using namespace std::chrono_literals;
+
 /// One player of a battle, whose link to the server delays, drops and reorders datagrams.
 struct LossyPlayer {
     LossyPlayer(std::uint16_t relayPort, const Address& server)

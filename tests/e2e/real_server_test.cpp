@@ -74,6 +74,8 @@ TEST_F(AgainstRealServer, TheGameRecoversWhenTheServerIsBack) {
     for (int outage = 0; outage < 2; ++outage) {
         EXPECT_FALSE(RefreshEnergy());
         EXPECT_GE(TakeWarnings("[Energy] Server request failed: "), 1);
+        // The lobby's chat asks the server for its words, languages and history.
+        TakeWarnings("[Chat");
         server.Start();
         EXPECT_TRUE(RefreshEnergy());
         server.Stop(SIGKILL);

@@ -13,16 +13,7 @@
 namespace kestrun {
 namespace {
 
-// The middles of buttons and fields on the canvas.
-constexpr QPointF PvpButton{540, 1545};
-constexpr QPointF FriendButton{540, 1770};
-constexpr QPointF AllowMicrophone{540, 1190};
-constexpr QPointF CreateRoomButton{540, 960};
-constexpr QPointF JoinRoomButton{540, 1240};
-constexpr QPointF RoomNumberField{540, 890};
-constexpr QPointF EnterRoomButton{540, 1160};
-constexpr QPointF BackToLobbyButton{540, 1456};
-constexpr QPointF AllowAds{350, 1285};
+using namespace canvas;
 
 constexpr auto WinnerLine = "Battle result applied. WinnerActor=";
 
@@ -54,15 +45,6 @@ protected:
         return game;
     }
 
-    /// Taps a way into a match, and allows the microphone, which the first match asks for.
-    static void Begin(DesktopGame& game, QPointF button, const QString& permissionLine) {
-        game.Tap(button);
-        // Until the dialog has come up and taken the tap.
-        for (int tries = 0; tries < 20 && !game.WaitForLine(permissionLine, 1, 1); ++tries)
-            game.Tap(AllowMicrophone);
-        EXPECT_TRUE(game.Log().contains(permissionLine + ": True"));
-    }
-
     /// Barks for as long as a battle can last, from its countdown on.
     void BarkOnceInBattle(const DesktopGame& game) {
         ASSERT_TRUE(game.WaitForLine("Battle duration"));
@@ -91,15 +73,6 @@ protected:
         return QRegularExpression(QString(WinnerLine) + "(\\d+)").match(game.Log()).captured(1);
     }
 
-    /// Back in the lobby, which lets go of its idle connection.
-    static void ReturnToLobby(DesktopGame& game) {
-        // The result shows after the end of the battle's animation.
-        for (int tries = 0; tries < 30 && !game.WaitForLine("PUN idle in lobby", 1, 1); ++tries) {
-            game.Tap(BackToLobbyButton);
-        }
-        EXPECT_TRUE(game.Log().contains("PUN idle in lobby"));
-    }
-
     RealServer server;
     std::vector<std::unique_ptr<DesktopGame>> games;
 };
@@ -107,8 +80,8 @@ protected:
 TEST_F(TwoPlayers, MeetInAQuickMatchAndAgreeOnTheWinnerAndThePoints) {
     DesktopGame& silent = StartPlayer(false);
     DesktopGame& barking = StartPlayer(true);
-    Begin(silent, PvpButton, "PvP microphone permission");
-    Begin(barking, PvpButton, "PvP microphone permission");
+    silent.BeginMatch(PvpButton, "PvP microphone permission");
+    barking.BeginMatch(PvpButton, "PvP microphone permission");
     BarkOnceInBattle(barking);
 
     ASSERT_TRUE(silent.WaitForLine(WinnerLine) && barking.WaitForLine(WinnerLine));
@@ -121,18 +94,18 @@ TEST_F(TwoPlayers, MeetInAQuickMatchAndAgreeOnTheWinnerAndThePoints) {
     EXPECT_GT(LocalScore(barking), 0);
     EXPECT_EQ(ServerScore(barking), LocalScore(barking)) << "Points move once";
     EXPECT_EQ(ServerScore(silent), 0);
-    for (DesktopGame* game : {&silent, &barking}) ReturnToLobby(*game);
+    for (DesktopGame* game : {&silent, &barking}) game->ReturnToLobby();
 }
 
 TEST_F(TwoPlayers, PlayAFriendBattleThatChangesNoPoints) {
     DesktopGame& host = StartPlayer(true);
     DesktopGame& guest = StartPlayer(false);
-    Begin(host, FriendButton, "Friend microphone permission");
+    host.BeginMatch(FriendButton, "Friend microphone permission");
     host.Tap(CreateRoomButton);
     ASSERT_TRUE(host.WaitForLine("Friend create room popup opened. RoomId="));
     const QString number = QRegularExpression("RoomId=(\\d{6})").match(host.Log()).captured(1);
 
-    Begin(guest, FriendButton, "Friend microphone permission");
+    guest.BeginMatch(FriendButton, "Friend microphone permission");
     guest.Tap(JoinRoomButton);
     ASSERT_TRUE(guest.WaitForLine("Friend open join room popup"));
     guest.Tap(RoomNumberField);
@@ -145,23 +118,23 @@ TEST_F(TwoPlayers, PlayAFriendBattleThatChangesNoPoints) {
     EXPECT_TRUE(host.Log().contains("LocalWin=True"));
     EXPECT_EQ(LocalScore(host), 0);
     EXPECT_FALSE(host.Log().contains("Submit match result") || host.Log().contains("Submit delta"));
-    for (DesktopGame* game : {&host, &guest}) ReturnToLobby(*game);
+    for (DesktopGame* game : {&host, &guest}) game->ReturnToLobby();
 }
 
 TEST_F(TwoPlayers, ALonePlayerMeetsABotAndLoses) {
     DesktopGame& alone = StartPlayer(false);
-    Begin(alone, PvpButton, "PvP microphone permission");
+    alone.BeginMatch(PvpButton, "PvP microphone permission");
     ASSERT_TRUE(alone.WaitForLine("Bot matched: "));
     ASSERT_TRUE(alone.WaitForLine("[Leaderboard] Submit delta response", 1, 90));
     EXPECT_EQ(ServerScore(alone), 0);
-    ReturnToLobby(alone);
+    alone.ReturnToLobby();
 }
 
 TEST_F(TwoPlayers, TheOneLeftWhenTheOtherIsKilledEndsTheBattle) {
     DesktopGame& staying = StartPlayer(false);
     DesktopGame& killed = StartPlayer(false);
-    Begin(staying, PvpButton, "PvP microphone permission");
-    Begin(killed, PvpButton, "PvP microphone permission");
+    staying.BeginMatch(PvpButton, "PvP microphone permission");
+    killed.BeginMatch(PvpButton, "PvP microphone permission");
     ASSERT_TRUE(staying.WaitForLine("Battle duration"));
     // Past the countdown, into a battle that nobody can win yet.
     ASSERT_FALSE(staying.WaitForLine(WinnerLine, 1, 8));
@@ -169,7 +142,7 @@ TEST_F(TwoPlayers, TheOneLeftWhenTheOtherIsKilledEndsTheBattle) {
 
     ASSERT_TRUE(staying.WaitForLine("Opponent left during battle. Freezing result by current bar.", 1, 30));
     ASSERT_TRUE(staying.WaitForLine(WinnerLine));
-    ReturnToLobby(staying);
+    staying.ReturnToLobby();
 }
 
 }  // namespace

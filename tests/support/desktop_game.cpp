@@ -52,6 +52,27 @@ QImage DesktopGame::Grab() const {
     return screen.isNull() ? screen : screen.scaled(screen.size() / CanvasScale);
 }
 
+void DesktopGame::Press(const QString& key) const {
+    Control({"key", key});
+}
+
+void DesktopGame::BeginMatch(QPointF button, const QString& permissionLine) const {
+    Tap(button);
+    // Until the dialog has come up and taken the tap.
+    for (int tries = 0; tries < 20 && !WaitForLine(permissionLine, 1, 1); ++tries) Tap(canvas::AllowMicrophone);
+    if (!Log().contains(permissionLine + ": True")) throw std::runtime_error("No microphone for the match");
+}
+
+void DesktopGame::ReturnToLobby() const {
+    constexpr auto LobbyLine = "PUN idle in lobby";
+    const int before = static_cast<int>(Log().count(LobbyLine));
+    // The result shows after the end of the battle's animation.
+    for (int tries = 0; tries < 30 && !WaitForLine(LobbyLine, before + 1, 1); ++tries) {
+        Tap(canvas::BackToLobbyButton);
+    }
+    if (Log().count(LobbyLine) <= before) throw std::runtime_error("Not back in the lobby");
+}
+
 void DesktopGame::Control(const QStringList& arguments) const {
     ChildProcess(QStringList{"xdotool"} + arguments, "/dev/null", {"DISPLAY=" + displayName}).Succeeds();
 }

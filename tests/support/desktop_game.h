@@ -10,6 +10,22 @@
 
 namespace kestrun {
 
+/// The middles of buttons and fields on the 1080 x 1920 canvas.
+namespace canvas {
+constexpr QPointF PvpButton{540, 1545};
+constexpr QPointF FriendButton{540, 1770};
+constexpr QPointF AllowMicrophone{540, 1190};
+constexpr QPointF CreateRoomButton{540, 960};
+constexpr QPointF JoinRoomButton{540, 1240};
+constexpr QPointF RoomNumberField{540, 890};
+constexpr QPointF EnterRoomButton{540, 1160};
+constexpr QPointF BackToLobbyButton{540, 1456};
+constexpr QPointF OpenChatButton{960, 745};
+constexpr QPointF CloseChatButton{968, 146};
+constexpr QPointF ChatInputField{450, 1658};
+constexpr QPointF AllowAds{350, 1285};
+}  // namespace canvas
+
 /// The program kestrun as a player sees it: in a real window on an X display of its own, with its own
 /// data folder, tapped with a real pointer. It hears nothing unless a sound server is given.
 class DesktopGame {
@@ -27,6 +43,13 @@ public:
     QImage Grab() const;
     /// Keys, as typed on a keyboard.
     void Type(const QString& text) const;
+    /// One key by its X name, such as "Return".
+    void Press(const QString& key) const;
+
+    /// Taps a way into a match, and allows the microphone, which the first match asks for.
+    void BeginMatch(QPointF button, const QString& permissionLine) const;
+    /// From the result back into the lobby, which lets go of its idle connection.
+    void ReturnToLobby() const;
     void Signal(int signal) const { game->Signal(signal); }
     bool Succeeds() { return game->Succeeds(); }
 

@@ -7,14 +7,14 @@ import Kestrun.Engine
 GameObject {
     name: "BattleWinTicker"
     width: 1080
-    height: 92
+    height: 68
 
     LobbyBattleWinTickerUI { messageText: line; clipFrame: frame }
 
     Rectangle {
         anchors.fill: parent
         color: "#e61f2433"
-        border { width: 6; color: Theme.gold }
+        border { width: 5; color: Theme.gold }
     }
     GameObject {
         id: frame
@@ -26,7 +26,7 @@ GameObject {
             width: implicitWidth
             height: parent.height
             anchors.centerIn: parent
-            fontSize: 44
+            fontSize: 38
             color: Theme.white
         }
     }

@@ -78,14 +78,22 @@ void ChatChannelSubscription::KeepAlive(const Settings& settings) {
     if (!settings.keepConnected || now < nextReconnectCheckTime) return;
     nextReconnectCheckTime = now + std::max(settings.reconnectCheckSeconds, 1.0f);
     ConnectAfterConfig(settings);
+    wasRefused = false;
     if (IsConfigReady(settings) && !isSubscribed) SubscribeToChannel(settings);
+}
+
+void ChatChannelSubscription::ResubscribeIfConnected(const Settings& settings) {
+    if (ChatTransport::CanChat() && !isSubscribed && !wasRefused) SubscribeToChannel(settings);
 }
 
 bool ChatChannelSubscription::ApplySubscribed(const QStringList& channels, const QList<bool>& results) {
     subscribeRequested = false;
     if (channels.isEmpty()) return isSubscribed = true;
     for (qsizetype i = 0; i < channels.size(); ++i) {
-        if (i < results.size() && !results[i]) continue;
+        if (i < results.size() && !results[i]) {
+            if (channels[i] == channel) wasRefused = true;
+            continue;
+        }
         if (channels[i] == channel) return isSubscribed = true;
     }
     return false;

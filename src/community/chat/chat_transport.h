@@ -41,6 +41,8 @@ public:
     bool isSubscribed = false;
     /// A request went out and has had no answer.
     bool subscribeRequested = false;
+    /// The last answer refused our channel.
+    bool wasRefused = false;
     double nextReconnectCheckTime = 0;
     /// Called just before a subscription request goes out.
     std::function<void()> onSubscribing;
@@ -52,12 +54,15 @@ public:
     void SubscribeToChannel(const Settings& settings);
     /// Every frame: the periodic check, at most every `reconnectCheckSeconds` (1 s at least).
     void KeepAlive(const Settings& settings);
+    /// Every frame: subscribes again once the transport is up and the channel is not, except after a
+    /// refusal, which only the periodic check asks again.
+    void ResubscribeIfConnected(const Settings& settings);
 
     /// Takes a transport's answer; true when it names our channel as subscribed. A missing result is
     /// a success, and no channels at all name ours.
     bool ApplySubscribed(const QStringList& channels, const QList<bool>& results);
     /// Disconnected, unsubscribed or another channel.
-    void Reset() { isSubscribed = subscribeRequested = false; }
+    void Reset() { isSubscribed = subscribeRequested = wasRefused = false; }
 
 private:
     Behaviour& owner;

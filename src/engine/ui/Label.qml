@@ -8,6 +8,9 @@ LabelBase {
 
     property alias horizontalAlignment: line.horizontalAlignment
     property alias maximumLineCount: line.maximumLineCount
+    /// Down to this size, a line that is too long shrinks before it is elided.
+    property alias minimumFontSize: line.minimumPixelSize
+    property string fontFamily: Theme.textFont
 
     implicitWidth: line.implicitWidth
     implicitHeight: line.implicitHeight
@@ -20,10 +23,12 @@ LabelBase {
         text: label.markup
         textFormat: label.richText ? Text.StyledText : Text.PlainText
         color: label.color
-        font { family: Theme.textFont; pixelSize: label.fontSize; bold: true }
+        font { family: label.fontFamily; pixelSize: label.fontSize; bold: true }
         horizontalAlignment: Text.AlignHCenter
         maximumLineCount: 1
         wrapMode: maximumLineCount > 1 ? Text.Wrap : Text.NoWrap
         elide: Text.ElideRight
+        fontSizeMode: minimumPixelSize < label.fontSize ? Text.HorizontalFit : Text.FixedSize
+        minimumPixelSize: label.fontSize
     }
 }
