@@ -4,6 +4,7 @@
 #include "economy/ads/battle_interstitial_ad_manager.h"
 #include "economy/ads/game_banner_ad_manager.h"
 #include "game_test.h"
+#include "matchmaking/lobby_test.h"
 
 namespace kestrun {
 namespace {
@@ -264,6 +265,45 @@ TEST_F(Interstitial, AFailedShowRestoresTheBannerAndEndsTheArming) {
     EXPECT_FALSE(manager->IsArmed());
     EXPECT_FALSE(manager->IsShowingAd());
     EXPECT_EQ(TakeWarnings("[AdMob] Battle interstitial failed to show: busy"), 1);
+}
+
+class LobbyBanner : public LobbyTest {
+protected:
+    bool Visible() const { return ads->Banner() && ads->Banner()->isVisible; }
+};
+
+TEST_F(LobbyBanner, EveryPopupThatCoversTheLobbyHidesIt) {
+    AnswerMicrophone("allow");
+    quick->botMinWaitTime = quick->botMaxWaitTime = 1000;
+    Step(10);
+    ads->FinishBanner(true);
+    ASSERT_TRUE(Visible());
+    EXPECT_EQ(ads->Banner()->position, AdPosition::Top);
+
+    struct Case {
+        QStringList opening;
+        const char* popup;
+        const char* close;
+    };
+    const Case cases[] = {
+        {{"PvP"}, "Play_Matching", "Play_MatchingClose"},
+        {{"FriendBattle", "JoinRoom"}, "JoinRoomPopup", "JoinRoomPopupClose"},
+        {{"OpenChat"}, "ChatPopup", "ChatPopupClose"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.popup);
+        for (const QString& button : test.opening) {
+            EXPECT_TRUE(Visible()) << "the friend battle's first popup leaves it alone";
+            Tap(button);
+            Step(2);
+        }
+        ASSERT_TRUE(Shown(test.popup));
+        EXPECT_FALSE(Visible());
+        Tap(test.close);
+        Step(2);
+        ASSERT_FALSE(Shown(test.popup));
+        EXPECT_TRUE(Visible());
+    }
 }
 
 }  // namespace

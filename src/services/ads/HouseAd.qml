@@ -23,6 +23,7 @@ GameObject {
     Panel {
         x: 740; y: 30; width: 140; height: 140; radius: 70
         color: Theme.paper
+        visible: countdown.visible
 
         Headline { id: countdown; name: "HouseAdCountdown"; anchors.centerIn: parent; width: 120; fontSize: 80; color: Theme.ink }
     }
