@@ -8,8 +8,6 @@
 #include "community/chat/chat_time.h"
 #include "community/chat/lobby_photon_chat_manager.h"
 #include "core/player/match_player_data.h"
-#include "core/text/kestrun_localized_text.h"
-#include "core/ui/toast_manager.h"
 #include "engine/ui/graphic.h"
 #include "matchmaking/permission/microphone_permission_helper.h"
 #include "services/ads/house_ads.h"
@@ -67,7 +65,6 @@ int main(int argc, char** argv) {
                         {"w", "Rosie"},
                         {"l", "Max"}}});
     game.RunUntil([&] { return game.Named("BattleWinText").AnchoredPosition().x() < 60; });
-    ToastManager::Show(KestrunLocalizedText::Get("energy.reward", {}));
     shoot("lobby");
 
     game.RunFor(2.5);

@@ -88,7 +88,8 @@ TEST(WebSocketChatEnvelopes, AReceivedFrameBecomesAPayloadAnErrorOrNothing) {
         {R"({"type":"Error"})", "error websocket_error"},
         {R"({"type":"error","message":" ","m":"too fast"})", "error too fast"},
         {R"({"m":"hello","u":"p1"})",
-         QString("global from p1: {id=, m=hello, n=Player, a=avatar_01, u=p1, t=%1, c=global}").arg(EnvelopeNow)},
+         QString("global from p1: {id=, m=hello, n=Player, a=avatar_01, u=p1, t=%1, c=global}")
+             .arg(EnvelopeNow)},
         {R"({"type":"chat","c":" en ","message":"","m":"x","player_name":"Rex","avatarId":"avatar_02",)"
          R"("created_at":"T","messageId":"","id":"i2","extra":5})",
          "en from websocket: {id=i2, m=x, n=Rex, a=avatar_02, u=websocket, t=T, c= en }"},

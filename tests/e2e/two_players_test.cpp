@@ -38,10 +38,7 @@ protected:
         DesktopGame& game = *games.emplace_back(
             std::make_unique<DesktopGame>(QStringList{"--server", server.Url()}, environment));
         EXPECT_TRUE(game.WaitForLine("Kestrun is running"));
-        // A first run asks about ads before anything else.
-        for (int tries = 0; tries < 20 && !game.WaitForLine("[AdMob] Mobile Ads initialized", 1, 1); ++tries)
-            game.Tap(AllowAds);
-        EXPECT_TRUE(game.WaitForLine("[AdMob] Banner loaded"));
+        game.AllowAds();
         return game;
     }
 

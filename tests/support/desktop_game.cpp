@@ -56,15 +56,23 @@ void DesktopGame::Press(const QString& key) const {
     Control({"key", key});
 }
 
+void DesktopGame::AllowAds() const {
+    for (int tries = 0; tries < 20 && !WaitForLine("[AdMob] Mobile Ads initialized", 1, 1); ++tries)
+        Tap(canvas::AllowAds);
+    if (!WaitForLine("[AdMob] Banner loaded")) throw std::runtime_error("No banner after allowing ads");
+}
+
 void DesktopGame::BeginMatch(QPointF button, const QString& permissionLine) const {
     Tap(button);
     // Until the dialog has come up and taken the tap.
-    for (int tries = 0; tries < 20 && !WaitForLine(permissionLine, 1, 1); ++tries) Tap(canvas::AllowMicrophone);
+    for (int tries = 0; tries < 20 && !WaitForLine(permissionLine, 1, 1); ++tries)
+        Tap(canvas::AllowMicrophone);
     if (!Log().contains(permissionLine + ": True")) throw std::runtime_error("No microphone for the match");
 }
 
 void DesktopGame::ReturnToLobby() const {
-    constexpr auto LobbyLine = "PUN idle in lobby";
+    // Each lobby's chat asks for its channel as it starts.
+    constexpr auto LobbyLine = "[Photon] Chat subscribing: ";
     const int before = static_cast<int>(Log().count(LobbyLine));
     // The result shows after the end of the battle's animation.
     for (int tries = 0; tries < 30 && !WaitForLine(LobbyLine, before + 1, 1); ++tries) {

@@ -46,9 +46,11 @@ public:
     /// One key by its X name, such as "Return".
     void Press(const QString& key) const;
 
+    /// Allows ads on the first run, whose question covers the lobby until then; throws when that fails.
+    void AllowAds() const;
     /// Taps a way into a match, and allows the microphone, which the first match asks for.
     void BeginMatch(QPointF button, const QString& permissionLine) const;
-    /// From the result back into the lobby, which lets go of its idle connection.
+    /// From the result back into a new lobby.
     void ReturnToLobby() const;
     void Signal(int signal) const { game->Signal(signal); }
     bool Succeeds() { return game->Succeeds(); }

@@ -88,7 +88,7 @@ void BattleWinAnnouncementManager::Start() {
 }
 
 void BattleWinAnnouncementManager::Update() {
-    if (ChatTransport::CanChat() && !subscription.isSubscribed) subscription.SubscribeToChannel(Connection());
+    subscription.ResubscribeIfConnected(Connection());
     subscription.KeepAlive(Connection());
     FlushPendingOutgoingMessages();
 }
