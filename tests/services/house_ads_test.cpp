@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(HouseAds, TheFirstAnswerIsAskedInAFormAndRemembered) {
-    consent.LoadAndShowConsentFormIfRequired({&app, [this](FormError) { events << "dismissed"; }});
+    consent.LoadAndShowConsentFormIfRequired({&app, [this](const FormError&) { events << "dismissed"; }});
     Step();
     ASSERT_TRUE(Named("ConsentForm").IsActiveInHierarchy());
     EXPECT_FALSE(consent.CanRequestAds());
@@ -37,7 +37,7 @@ TEST_F(HouseAds, TheFirstAnswerIsAskedInAFormAndRemembered) {
     // A later run is not asked again, but the privacy options are there to change it.
     const HouseConsent nextRun;
     EXPECT_TRUE(nextRun.IsPrivacyOptionsRequired());
-    consent.LoadAndShowConsentFormIfRequired({&app, [this](FormError) { events << "again"; }});
+    consent.LoadAndShowConsentFormIfRequired({&app, [this](const FormError&) { events << "again"; }});
     Step(2);
     EXPECT_EQ(events.last(), "again");
     EXPECT_FALSE(app.scenes.FindByName("ConsentForm"));
