@@ -10,6 +10,7 @@
 #include "core/player/match_player_data.h"
 #include "engine/ui/graphic.h"
 #include "matchmaking/permission/microphone_permission_helper.h"
+#include "services/ads/house_ads.h"
 #include "services/device/permissions.h"
 #include "support/headless.h"
 #include "support/test_game.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     const Headless headless(argc, argv);
 
     TestGame game;
+    // Our own ads, as the game shows them once the player has allowed them.
+    game.app.Provide<AdNetwork>(std::make_shared<HouseAdNetwork>());
+    game.app.Provide<ConsentService>(std::make_shared<HouseConsent>());
+    game.app.settings.SetString(HouseConsent::ConsentKey, "granted");
     const auto shoot = [&](const QString& name) {
         const QString path = folder + "/" + name + ".png";
         if (!game.app.stage.grabWindow().save(path)) qFatal("Cannot write %s", qPrintable(path));

@@ -17,10 +17,16 @@ GameObject {
 
     Picture { anchors.fill: parent; sprite: "backdrops/lobby" }
 
-    EnergyMeter { x: 660; y: 50 }
+    // Below the banner ad's room at the top.
+    Item {
+        y: 180
+        width: parent.width
 
-    Picture { x: 90; y: 220; width: 900; height: 360; sprite: "logo" }
-    Headline { x: 190; y: 540; width: 700; fontSize: 72; textKey: "lobby.tagline" }
+        EnergyMeter { x: 660; y: 10 }
+
+        Picture { x: 228; y: 190; width: 625; height: 250; sprite: "logo" }
+        Headline { x: 190; y: 372; width: 700; fontSize: 54; textKey: "lobby.tagline" }
+    }
 
     Picture { x: 60; y: 885; width: 480; height: 480; sprite: "dogs/corgi_idle" }
     Picture { x: 540; y: 885; width: 480; height: 480; sprite: "dogs/bulldog_idle"; localScale: Qt.vector2d(-1, 1) }

@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/net/qt_http_client.h"
 #include "server/server.h"
+#include "services/ads/house_ads.h"
 #include "services/chat/qt_web_socket_network.h"
 #include "services/realtime/enet_network.h"
 #include "services/server_address.h"
@@ -89,6 +90,8 @@ int Run(int argc, char** argv) {
     ServerAddress::Url() = ServerUrl(options);
     app.Provide<RealtimeNetwork>(std::make_shared<EnetNetwork>(ServerAddress::Url()));
     app.Provide<WebSocketNetwork>(std::make_shared<QtWebSocketNetwork>());
+    app.Provide<AdNetwork>(std::make_shared<HouseAdNetwork>());
+    app.Provide<ConsentService>(std::make_shared<HouseConsent>());
     StartGame(app);
 
     const FrameLoop loop(app);

@@ -11,6 +11,10 @@
 #include "core/runtime/single_event_system_guard.h"
 #include "core/scores/player_stats_tracker.h"
 #include "core/settings/manager_setting.h"
+#include "core/ui/banner_ad_popup_blocker.h"
+#include "economy/ads/ad_mob_consent_manager.h"
+#include "economy/ads/battle_interstitial_ad_manager.h"
+#include "economy/ads/game_banner_ad_manager.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrun_AssetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrun_EnginePlugin)
@@ -34,6 +38,12 @@ void ConnectLayers(Application& /*app*/) {
     SettingChanges& changes = ManagerSetting::Changes();
     QObject::connect(&changes, &SettingChanges::BattleWinNotificationsChanged, &changes,
                      &BattleWinAnnouncementManager::SetAnnouncementsEnabled);
+
+    BannerBlockerChanges& blockers = BannerAdPopupBlocker::Changes();
+    QObject::connect(&blockers, &BannerBlockerChanges::BlockerAdded, &blockers,
+                     &GameBannerAdManager::AddVisibilityBlocker);
+    QObject::connect(&blockers, &BannerBlockerChanges::BlockerRemoved, &blockers,
+                     &GameBannerAdManager::RemoveVisibilityBlocker);
 }
 
 void StartGame(Application& app) {
@@ -46,6 +56,9 @@ void StartGame(Application& app) {
     GameFrameRateManager::EnsureInstance();
     PhotonRuntimeConfigLoader::Bootstrap();
     PhotonPunIdleDisconnect::Bootstrap();
+    AdMobConsentManager::Bootstrap();
+    GameBannerAdManager::Bootstrap();
+    BattleInterstitialAdManager::Bootstrap();
 
     app.LoadFirstScene("Sanh");
 

@@ -6,6 +6,7 @@
 #include "core/realtime/photon_pun_idle_disconnect.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "core/scores/player_stats_tracker.h"
+#include "economy/ads/battle_interstitial_ad_manager.h"
 #include "engine/text.h"
 
 namespace kestrun {
@@ -421,6 +422,7 @@ Routine GameBattleManager::PlayEndBattleSequence(bool didWin, GameResultData res
 }
 
 void GameBattleManager::ReturnToLobby() {
+    BattleInterstitialAdManager::ShowAfterMatch();
     if (!room.Current()) return LoadLobby();
     isReturningToLobby = true;
     room.CloseCurrentRoomForGameplay();

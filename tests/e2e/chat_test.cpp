@@ -32,6 +32,7 @@ protected:
     DesktopGame& StartPlayer() {
         DesktopGame& game = *games.emplace_back(std::make_unique<DesktopGame>(
             QStringList{"--server", server.Url()}, QStringList{"PULSE_SERVER=unix:/nonexistent"}));
+        game.AllowAds();
         EXPECT_TRUE(game.WaitForLine(SubscribedLine));
         return game;
     }

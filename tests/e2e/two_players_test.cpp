@@ -38,6 +38,7 @@ protected:
         DesktopGame& game = *games.emplace_back(
             std::make_unique<DesktopGame>(QStringList{"--server", server.Url()}, environment));
         EXPECT_TRUE(game.WaitForLine("Kestrun is running"));
+        game.AllowAds();
         return game;
     }
 

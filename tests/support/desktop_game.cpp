@@ -56,6 +56,12 @@ void DesktopGame::Press(const QString& key) const {
     Control({"key", key});
 }
 
+void DesktopGame::AllowAds() const {
+    for (int tries = 0; tries < 20 && !WaitForLine("[AdMob] Mobile Ads initialized", 1, 1); ++tries)
+        Tap(canvas::AllowAds);
+    if (!WaitForLine("[AdMob] Banner loaded")) throw std::runtime_error("No banner after allowing ads");
+}
+
 void DesktopGame::BeginMatch(QPointF button, const QString& permissionLine) const {
     Tap(button);
     // Until the dialog has come up and taken the tap.

@@ -23,6 +23,7 @@ constexpr QPointF BackToLobbyButton{540, 1456};
 constexpr QPointF OpenChatButton{960, 745};
 constexpr QPointF CloseChatButton{968, 146};
 constexpr QPointF ChatInputField{450, 1658};
+constexpr QPointF AllowAds{350, 1285};
 }  // namespace canvas
 
 /// The program kestrun as a player sees it: in a real window on an X display of its own, with its own
@@ -45,6 +46,8 @@ public:
     /// One key by its X name, such as "Return".
     void Press(const QString& key) const;
 
+    /// Allows ads on the first run, whose question covers the lobby until then; throws when that fails.
+    void AllowAds() const;
     /// Taps a way into a match, and allows the microphone, which the first match asks for.
     void BeginMatch(QPointF button, const QString& permissionLine) const;
     /// From the result back into a new lobby.

@@ -13,6 +13,10 @@ TestGame::TestGame() : app(folder.filePath("settings.json")) {
     app.Provide<HttpClient>(http);
     app.Provide<RealtimeNetwork>(realtime);
     app.Provide<WebSocketNetwork>(webSockets);
+    ads = std::make_shared<FakeAdNetwork>();
+    consent = std::make_shared<FakeConsent>();
+    app.Provide<AdNetwork>(ads);
+    app.Provide<ConsentService>(consent);
     RegisterScenes(app);
     ConnectLayers(app);
 }

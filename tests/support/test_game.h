@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "engine/application.h"
+#include "support/fake_ads.h"
 #include "support/fake_http.h"
 #include "support/fake_microphone.h"
 #include "support/fake_realtime.h"
@@ -45,6 +46,9 @@ public:
     std::shared_ptr<FakeRealtime> realtime = std::make_shared<FakeRealtime>();
     std::shared_ptr<FakeWebSocketNetwork> webSockets = std::make_shared<FakeWebSocketNetwork>();
     Application app;
+    // Made with the application, since they answer between its frames.
+    std::shared_ptr<FakeAdNetwork> ads;
+    std::shared_ptr<FakeConsent> consent;
 };
 
 }  // namespace kestrun

@@ -5,6 +5,7 @@
 
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_debug_log.h"
+#include "core/ui/banner_ad_popup_blocker.h"
 #include "engine/log.h"
 #include "engine/maths.h"
 #include "services/chat/chat_client.h"
@@ -38,7 +39,7 @@ void LobbyPhotonChatManager::SubscribeToChannel() {
 
 void LobbyPhotonChatManager::Awake() {
     chatHistoryUrl = ChatHistoryRules::NormalizeSerializedServerUrls(chatHistoryUrl, ChatMessagesUrl());
-    // The banner's blocker comes with the ads.
+    BannerAdPopupBlocker::EnsureOn(chatPopup);
     SetActive(chatPopup, false);
     SetActive(languageSettingsPopup, false);
     ResolveMiniChatRoot();
@@ -158,6 +159,7 @@ void LobbyPhotonChatManager::OnSharedPhotonChatDebugReturn(int level, const QStr
 // Popup, mini chat and keyboard
 
 void LobbyPhotonChatManager::OpenChatPopup() {
+    BannerAdPopupBlocker::Begin(chatPopup);
     SetActive(chatPopup, true);
     ConfigureInputField();
     SetupKeyboardLiftTarget();
@@ -168,6 +170,7 @@ void LobbyPhotonChatManager::OpenChatPopup() {
 }
 
 void LobbyPhotonChatManager::CloseChatPopup() {
+    BannerAdPopupBlocker::End(chatPopup);
     SetActive(chatPopup, false);
     if (mobileKeyboardLiftTarget && hasLiftTargetBasePosition)
         mobileKeyboardLiftTarget->SetAnchoredPosition(liftTargetBaseAnchoredPosition);

@@ -9,7 +9,16 @@ GameObject {
     width: 380
     height: 170
 
-    LobbyEnergyManager { energyText: amount; recoveryTimeText: countdown }
+    LobbyEnergyManager { energyText: amount; recoveryTimeText: countdown; watchAdButton: watchAd }
+
+    // Watching one to its end gives energy.
+    Button {
+        id: watchAd
+        name: "WatchAd"
+        x: -200; y: 6; width: 180; height: 150
+        color: Theme.green
+        icon: "icons/watch_ad"
+    }
 
     Panel {
         x: 120; y: 70; width: 220; height: 100

@@ -22,6 +22,14 @@ void EnergyState::Apply(const EnergyServerResponse& response, double now) {
     if (response.ad_cooldown_seconds >= 1) nextRewardedAdTime = now + *response.ad_cooldown_seconds;
 }
 
+int EnergyState::GetRewardedAdCooldownSeconds(double now) const {
+    return std::max(0, Saturate(std::ceil(nextRewardedAdTime - now)));
+}
+
+void EnergyState::StartRewardedAdCooldown(std::optional<int> serverSeconds, int localSeconds, double now) {
+    nextRewardedAdTime = now + (serverSeconds >= 1 ? *serverSeconds : std::max(0, localSeconds));
+}
+
 int EnergyState::GetVisibleNextRefillSeconds(double now) const {
     return std::max(0, nextRefillSeconds - Saturate(now - nextRefillReceivedAt));
 }

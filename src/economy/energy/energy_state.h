@@ -30,6 +30,13 @@ struct EnergyState {
     void Apply(const EnergyServerResponse& response, double now);
 
     bool IsFull() const { return currentEnergy >= maxEnergy; }
+    bool HasRewardedAdQuota() const { return rewardedAdsLimit <= 0 || rewardedAdsLeft > 0; }
+    bool HasRewardedInterstitialQuota() const {
+        return rewardedInterstitialAdsLimit <= 0 || rewardedInterstitialAdsLeft > 0;
+    }
+    int GetRewardedAdCooldownSeconds(double now) const;
+    /// The server's cooldown when it names one, else the local one.
+    void StartRewardedAdCooldown(std::optional<int> serverSeconds, int localSeconds, double now);
     int GetVisibleNextRefillSeconds(double now) const;
 };
 

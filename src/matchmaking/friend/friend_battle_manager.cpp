@@ -10,6 +10,7 @@
 #include "core/realtime/photon_pun_idle_disconnect.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "core/text/kestrun_localized_text.h"
+#include "core/ui/banner_ad_popup_blocker.h"
 #include "core/ui/toast_manager.h"
 #include "matchmaking/animated_dots.h"
 #include "matchmaking/opponent_identity.h"
@@ -52,6 +53,11 @@ QString FriendBattleManager::GenerateRoomId() {
 
 bool FriendBattleManager::CanConnectForFriendBattle() const {
     return WantsRoom() && !Rooms().IsConnected();
+}
+
+void FriendBattleManager::Awake() {
+    RoomCallbacks::Awake();
+    BannerAdPopupBlocker::EnsureOn(joinRoomPopup);
 }
 
 void FriendBattleManager::OnEnable() {
@@ -128,6 +134,7 @@ void FriendBattleManager::StartCreateRoom() {
 void FriendBattleManager::OpenJoinRoomPopup() {
     FriendLog("Friend open join room popup");
     SetActive(friendBattlePopup, false);
+    BannerAdPopupBlocker::Begin(joinRoomPopup);
     SetActive(joinRoomPopup, true);
 }
 
@@ -163,6 +170,7 @@ void FriendBattleManager::CancelFriendRoom() {
     StopRoomTimers();
     joinDeadlineRoutine.Stop();
     SetActive(createRoomPopup, false);
+    BannerAdPopupBlocker::End(joinRoomPopup);
     SetActive(joinRoomPopup, false);
 
     if (Rooms().InRoom()) {
@@ -345,6 +353,7 @@ void FriendBattleManager::TryShowFriendOpponent() {
 void FriendBattleManager::CloseFriendBattlePopups() {
     SetActive(friendBattlePopup, false);
     SetActive(createRoomPopup, false);
+    BannerAdPopupBlocker::End(joinRoomPopup);
     SetActive(joinRoomPopup, false);
 }
 

@@ -75,6 +75,7 @@ public:
     void CancelFlow() override { CancelFriendRoom(); }
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 

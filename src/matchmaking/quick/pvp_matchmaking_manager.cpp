@@ -5,6 +5,7 @@
 #include "core/realtime/photon_pun_idle_disconnect.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "core/text/kestrun_localized_text.h"
+#include "core/ui/banner_ad_popup_blocker.h"
 #include "core/ui/toast_manager.h"
 #include "economy/energy/lobby_energy_manager.h"
 #include "matchmaking/animated_dots.h"
@@ -60,6 +61,11 @@ rooms::RoomOptions PvpMatchmakingManager::CreateQuickMatchRoomOptions() {
         .isVisible = true,
         .isOpen = true,
         .properties = {{MatchPlayerData::MatchTypeProperty, std::string(MatchPlayerData::QuickMatchType)}}};
+}
+
+void PvpMatchmakingManager::Awake() {
+    RoomCallbacks::Awake();
+    BannerAdPopupBlocker::EnsureOn(playMatchingPopup);
 }
 
 void PvpMatchmakingManager::OnEnable() {
@@ -149,6 +155,7 @@ void PvpMatchmakingManager::StartPvpMatchingAfterMicrophonePermission() {
     request.End();
     isMatching = true;
     if (playMatchingPopup) {
+        BannerAdPopupBlocker::Begin(playMatchingPopup);
         playMatchingPopup->SetActive(true);
         QuickLog("Play_Matching popup opened for PvP search");
     }
@@ -220,7 +227,10 @@ void PvpMatchmakingManager::CancelMatching() {
     energySpendRoutine.Stop();
     entry.StopSceneSyncFallback();
     startMatchingRoutine.Stop();
-    if (playMatchingPopup) playMatchingPopup->SetActive(false);
+    if (playMatchingPopup) {
+        BannerAdPopupBlocker::End(playMatchingPopup);
+        playMatchingPopup->SetActive(false);
+    }
 
     if (Rooms().InRoom()) {
         Rooms().LeaveRoom();
@@ -327,6 +337,7 @@ void PvpMatchmakingManager::TryShowHumanOpponent() {
 void PvpMatchmakingManager::ShowMatchedPlayers(const QString& opponentName, int opponentScore,
                                                const QString& opponentAvatarId) {
     if (playMatchingPopup) {
+        BannerAdPopupBlocker::Begin(playMatchingPopup);
         playMatchingPopup->SetActive(true);
         QuickLog("Play_Matching popup opened");
     } else {

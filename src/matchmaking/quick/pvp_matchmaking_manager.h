@@ -63,6 +63,7 @@ public:
     void CancelFlow() override { CancelMatching(); }
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
