@@ -24,8 +24,8 @@ GameObject {
 
         EnergyMeter { x: 660; y: 10 }
 
-        Picture { x: 228; y: 190; width: 625; height: 250; sprite: "logo" }
-        Headline { x: 190; y: 372; width: 700; fontSize: 54; textKey: "lobby.tagline" }
+        Picture { x: 252; y: 150; width: 575; height: 230; sprite: "logo" }
+        Headline { x: 190; y: 386; width: 700; fontSize: 52; textKey: "lobby.tagline" }
     }
 
     Picture { x: 60; y: 885; width: 480; height: 480; sprite: "dogs/corgi_idle" }
