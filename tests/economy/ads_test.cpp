@@ -74,7 +74,9 @@ TEST_F(AdsConsent, DebugSettingsGoOnlyWhenSwitchedOn) {
         const ConsentRequestParameters parameters = manager.BuildConsentRequestParameters();
         EXPECT_FALSE(parameters.tagForUnderAgeOfConsent);
         ASSERT_EQ(parameters.debugSettings.has_value(), on);
-        if (on) EXPECT_EQ(parameters.debugSettings->testDeviceHashedIds, QStringList{"hash"});
+        if (on) {
+            EXPECT_EQ(parameters.debugSettings->testDeviceHashedIds, QStringList{"hash"});
+        }
     }
 }
 
