@@ -13,13 +13,13 @@ GameObject {
     ChatLanguageListItemUI {}
 
     Panel {
-        anchors { fill: parent; topMargin: row.pressed ? 14 : 8; bottomMargin: 8 }
+        anchors { fill: parent; topMargin: row.pressed ? 14 : 8; bottomMargin: 8; leftMargin: 6; rightMargin: 24 }
         radius: 34
         color: Theme.white
     }
     Panel {
         name: "Focus"
-        anchors { fill: parent; topMargin: row.pressed ? 14 : 8; bottomMargin: 8 }
+        anchors { fill: parent; topMargin: row.pressed ? 14 : 8; bottomMargin: 8; leftMargin: 6; rightMargin: 24 }
         radius: 34
         color: Theme.glow
     }
@@ -29,5 +29,5 @@ GameObject {
 
         Label { anchors.fill: parent; fontFamily: Theme.anyScriptFont; fontSize: 44; horizontalAlignment: Text.AlignLeft }
     }
-    Picture { name: "Check"; x: row.width - 110; y: 25; width: 70; height: 70; sprite: "icons/check" }
+    Picture { name: "Check"; x: row.width - 128; y: 25; width: 70; height: 70; sprite: "icons/check" }
 }

@@ -27,7 +27,7 @@ void KestrunChatTransportConfigProvider::Load(Behaviour* runner, const QString& 
         return FlushCallbacks();
     }
     self.isLoading = true;
-    ChatTransportConfigHost::EnsureInstance().StartRoutine(
+    PhotonRuntimeConfigHost::EnsureInstance().StartRoutine(
         LoadRoutine(OrIfBlank(configUrl, DefaultConfigUrl())));
 }
 

@@ -1,23 +1,12 @@
 #pragma once
 
+#include "core/realtime/photon_runtime_config_loader.h"
 #include "engine/callback.h"
-#include "engine/single_instance.h"
 #include "services/server_address.h"
 
 namespace kestrun {
 
 enum class KestrunChatTransportMode { Photon = 0, WebSocket = 1 };
-
-/// Runs the fetch, so that it ends even when the scene that asked for it is gone.
-class ChatTransportConfigHost : public Behaviour, public SingleInstance<ChatTransportConfigHost> {
-    Q_OBJECT
-
-public:
-    static constexpr auto ObjectName = "Chat Transport Config Loader";
-
-protected:
-    void Awake() override { ClaimInstanceForRun(); }
-};
 
 /// Chooses, once in a run, which transport the chat's listeners use: the server's answer, or the realtime
 /// chat service after any failure.

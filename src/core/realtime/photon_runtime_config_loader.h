@@ -7,7 +7,8 @@
 
 namespace kestrun {
 
-/// Runs the fetch, which so outlives whoever waits for it.
+/// Runs the fetches of the realtime services' configuration (the chat's transport too), which so outlive
+/// whoever waits for them.
 class PhotonRuntimeConfigHost : public Behaviour, public SingleInstance<PhotonRuntimeConfigHost> {
     Q_OBJECT
 
