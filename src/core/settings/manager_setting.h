@@ -11,6 +11,10 @@ class SettingChanges : public QObject {
     Q_OBJECT
 
 signals:
+    /// Carries the value read back through `IsSoundEnabled`.
+    void SoundEnabledChanged(bool enabled);
+    /// The voice input is re-applied first, then the running battle's microphone mode.
+    void BackupMicModeChanged(bool enabled);
     void BattleWinNotificationsChanged(bool enabled);
 };
 
@@ -27,7 +31,9 @@ public:
         return App().settings.GetInt(BattleWinNotificationsEnabledKey, 1) != 0;
     }
 
-    /// Stores and saves, then notifies, also when nothing changes.
+    /// Each stores and saves, then notifies, also when nothing changes.
+    static void SetSoundEnabled(bool enabled);
+    static void SetBackupMicModeEnabled(bool enabled);
     static void SetBattleWinNotificationsEnabled(bool enabled);
 
     static SettingChanges& Changes() { return App().State<SettingChanges>(); }
