@@ -20,6 +20,7 @@
 #include "services/chat/qt_web_socket_network.h"
 #include "services/realtime/enet_network.h"
 #include "services/server_address.h"
+#include "services/voice/cubeb_voice_audio.h"
 
 namespace kestrun {
 namespace {
@@ -87,6 +88,7 @@ int Run(int argc, char** argv) {
     app.stage.setIcon(QIcon(":/art/avatars/avatar_01.svg"));
     app.Provide<HttpClient>(std::make_shared<QtHttpClient>());
     app.Provide<Microphone>(std::make_shared<CubebMicrophone>());
+    app.Provide<VoiceAudio>(std::make_shared<CubebVoiceAudio>());
     ServerAddress::Url() = ServerUrl(options);
     app.Provide<RealtimeNetwork>(std::make_shared<EnetNetwork>(ServerAddress::Url()));
     app.Provide<WebSocketNetwork>(std::make_shared<QtWebSocketNetwork>());

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "battle/game_battle_manager.h"
+#include "battle/voice/photon_friend_voice_manager.h"
 #include "community/announcements/battle_win_announcement_manager.h"
 #include "community/chat/photon_chat_online_reporter.h"
 #include "core/realtime/photon_pun_idle_disconnect.h"
@@ -38,6 +40,16 @@ void ConnectLayers(Application& /*app*/) {
     SettingChanges& changes = ManagerSetting::Changes();
     QObject::connect(&changes, &SettingChanges::BattleWinNotificationsChanged, &changes,
                      &BattleWinAnnouncementManager::SetAnnouncementsEnabled);
+    QObject::connect(&changes, &SettingChanges::SoundEnabledChanged, &changes,
+                     &PhotonFriendVoiceManager::SetVoicePlaybackEnabled);
+    QObject::connect(&changes, &SettingChanges::BackupMicModeChanged, &changes, [] {
+        PhotonFriendVoiceManager::RefreshAfterSettingsChanged();
+        GameBattleManager::RefreshPhotonVoiceMicMode();
+    });
+
+    PhotonPunIdleDisconnect& idle = PhotonPunIdleDisconnect::Notices();
+    QObject::connect(&idle, &PhotonPunIdleDisconnect::IdleDisconnecting, &idle,
+                     &PhotonFriendVoiceManager::DisableVoice);
 
     BannerBlockerChanges& blockers = BannerAdPopupBlocker::Changes();
     QObject::connect(&blockers, &BannerBlockerChanges::BlockerAdded, &blockers,

@@ -1,11 +1,13 @@
 #include "battle/game_battle_manager.h"
 
+#include "battle/voice/photon_friend_voice_manager.h"
 #include "community/announcements/battle_win_announcement_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_debug_log.h"
 #include "core/realtime/photon_pun_idle_disconnect.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "core/scores/player_stats_tracker.h"
+#include "core/settings/manager_setting.h"
 #include "economy/ads/battle_interstitial_ad_manager.h"
 #include "engine/text.h"
 
@@ -33,6 +35,7 @@ void ResolveEffect(QPointer<Effect>& effect, bool autoCreate, GameObject& host) 
 }  // namespace
 
 void GameBattleManager::Awake() {
+    App().State<CurrentBattle>().current = this;
     if (!barkMicDetector) barkMicDetector = Object().Get<BarkMicDetector>();
     ResolveEffect(incomingBarkImpact, autoCreateIncomingBarkImpact, Object());
     ResolveEffect(hitShake, autoCreateHitShake, Object());
@@ -49,6 +52,7 @@ void GameBattleManager::Start() {
     isBotMatch = settings.GetInt(MatchPlayerData::MatchOpponentIsBotKey) == 1 || !room.Current();
     clock.isRoomBattle = !isBotMatch;
     clock.activeBattleDurationSeconds = GetBattleDurationForCurrentMatch();
+    ConfigureVoiceForCurrentMatch();
     room.CloseCurrentRoomForGameplay();
     SetupSlots();
     SetRightFill(0.5f);
@@ -78,7 +82,35 @@ void GameBattleManager::Update() {
 
 void GameBattleManager::OnDisable() {
     StopBattleResultTimeout();
+    PhotonFriendVoiceManager::ClearSharedBarkMicInput(barkMicDetector);
     if (hitShake) hitShake->ResetShake();
+    QPointer<GameBattleManager>& current = App().State<CurrentBattle>().current;
+    if (current == this) current = nullptr;
+}
+
+void GameBattleManager::RefreshPhotonVoiceMicMode() {
+    if (GameBattleManager* battle = App().State<CurrentBattle>().current)
+        battle->ConfigureVoiceForCurrentMatch();
+}
+
+void GameBattleManager::ConfigureVoiceForCurrentMatch() {
+    ConfigureSharedBarkMicForVoice();
+    if (isBotMatch) {
+        PhotonFriendVoiceManager::DisableVoice();
+    } else {
+        PhotonFriendVoiceManager::EnableFriendVoiceForCurrentRoom();
+    }
+}
+
+void GameBattleManager::ConfigureSharedBarkMicForVoice() {
+    // One capture serves both the detector and the voice, which reads it without changing it.
+    if (!isBotMatch && barkMicDetector && ManagerSetting::IsBackupMicModeEnabled()) {
+        barkMicDetector->SetMicrophoneEnabled(true);
+        barkMicDetector->EnsureMicrophoneStarted();
+        PhotonFriendVoiceManager::SetSharedBarkMicInput(barkMicDetector);
+    } else {
+        PhotonFriendVoiceManager::ClearSharedBarkMicInput(barkMicDetector);
+    }
 }
 
 void GameBattleManager::ListenToRoom() {
@@ -205,6 +237,13 @@ void GameBattleManager::UpdateBattle() {
     if (barkMicDetector) {
         local.power = Clamp01(barkMicDetector->BarkPower() * tug.playerBarkPowerMultiplier);
         local.isBarking = barkMicDetector->IsBarking() || barkMicDetector->HasAnyVoiceInput();
+    }
+    // Speaking to a friend shows as barking, though it does not move the bar.
+    float voicePower = 0;
+    bool isVoiceBarking = false;
+    if (!isBotMatch && room.IsFriendMatch() &&
+        PhotonFriendVoiceManager::TryGetLocalGameplayVoice(voicePower, isVoiceBarking)) {
+        local.isBarking = local.isBarking || isVoiceBarking;
     }
     ShowBark(leftPlayerSlot, local);
     if (isBotMatch) {
@@ -422,6 +461,7 @@ Routine GameBattleManager::PlayEndBattleSequence(bool didWin, GameResultData res
 }
 
 void GameBattleManager::ReturnToLobby() {
+    PhotonFriendVoiceManager::DisableVoice();
     BattleInterstitialAdManager::ShowAfterMatch();
     if (!room.Current()) return LoadLobby();
     isReturningToLobby = true;

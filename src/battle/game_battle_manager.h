@@ -79,6 +79,10 @@ public:
 
     void ReturnToLobby();
 
+    /// Applies the backup microphone setting to the running battle's voice; nothing outside a battle.
+    static void RefreshPhotonVoiceMicMode();
+    void ConfigureVoiceForCurrentMatch();
+
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -87,6 +91,7 @@ protected:
     void OnDisable() override;
 
 private:
+    void ConfigureSharedBarkMicForVoice();
     void ListenToRoom();
     void OnRoomPropertiesChanged(const Properties& changes);
     void OnPlayerPropertiesChanged(int actorNumber, const Properties& changes);
@@ -145,6 +150,11 @@ private:
     bool battleEnded = false;
     bool battleResultRequested = false;
     bool isReturningToLobby = false;
+};
+
+/// The battle of the running battle scene.
+struct CurrentBattle {
+    QPointer<GameBattleManager> current;
 };
 
 }  // namespace kestrun

@@ -51,6 +51,11 @@ public:
     Interface& Service() {
         return *static_cast<Interface*>(shared.at(typeid(Interface)).get());
     }
+    /// For a holder that must not outlive the service, whatever the order of the run's end.
+    template <class Interface>
+    std::shared_ptr<Interface> SharedService() {
+        return std::static_pointer_cast<Interface>(shared.at(typeid(Interface)));
+    }
 
     GameTime time;
     Random random;

@@ -7,6 +7,7 @@
 #include "matchmaking/permission/microphone_permission_helper.h"
 #include "matchmaking/quick/pvp_matchmaking_manager.h"
 #include "services/device/permissions.h"
+#include "services/voice/cubeb_voice_audio.h"
 #include "support/headless.h"
 #include "support/test_game.h"
 #include "support/virtual_microphone.h"
@@ -18,6 +19,7 @@ class LiveGame : public VirtualMicrophone, public TestGame {
 public:
     LiveGame() {
         app.Provide<Microphone>(std::make_shared<CubebMicrophone>());
+        app.Provide<VoiceAudio>(std::make_shared<CubebVoiceAudio>());
         StartGame(app);
         loop.emplace(app);
     }

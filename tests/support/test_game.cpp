@@ -10,6 +10,7 @@ namespace kestrun {
 TestGame::TestGame() : app(folder.filePath("settings.json")) {
     app.random = Random(1);
     app.Provide<Microphone>(microphone);
+    app.Provide<VoiceAudio>(voiceAudio);
     app.Provide<HttpClient>(http);
     app.Provide<RealtimeNetwork>(realtime);
     app.Provide<WebSocketNetwork>(webSockets);
@@ -24,6 +25,7 @@ TestGame::TestGame() : app(folder.filePath("settings.json")) {
 void TestGame::Step(int frames) {
     while (frames-- > 0) {
         microphone->Deliver(FrameSeconds);
+        voiceAudio->Deliver(FrameSeconds);
         app.Step(FrameSeconds);
     }
 }

@@ -7,6 +7,7 @@
 #include "support/fake_http.h"
 #include "support/fake_microphone.h"
 #include "support/fake_realtime.h"
+#include "support/fake_voice_audio.h"
 #include "support/fake_web_socket_network.h"
 
 namespace kestrun {
@@ -42,6 +43,7 @@ public:
 
     QTemporaryDir folder;
     std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();
+    std::shared_ptr<FakeVoiceAudio> voiceAudio = std::make_shared<FakeVoiceAudio>();
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>();
     std::shared_ptr<FakeRealtime> realtime = std::make_shared<FakeRealtime>();
     std::shared_ptr<FakeWebSocketNetwork> webSockets = std::make_shared<FakeWebSocketNetwork>();

@@ -27,6 +27,7 @@ void PhotonPunIdleDisconnect::TryDisconnectIfIdle(const QString& sceneName) cons
         client.IsConnected() && !client.InRoom() && client.CurrentState() != RoomClient::State::Disconnecting;
     if (!isIdle || !IsLobbyScene(sceneName)) return;
     PhotonDebugLog::Log("PUN idle in lobby, disconnecting to free CCU");
+    emit App().State<PhotonPunIdleDisconnect>().IdleDisconnecting();
     client.Disconnect();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "battle/voice/photon_friend_voice_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_debug_log.h"
 #include "core/realtime/photon_pun_idle_disconnect.h"
@@ -167,6 +168,7 @@ void FriendBattleManager::CancelFriendRoom() {
     isFriendBattleActive = false;
     pendingAction = PendingNetworkAction::None;
     request.End();
+    PhotonFriendVoiceManager::DisableVoice();
     StopRoomTimers();
     joinDeadlineRoutine.Stop();
     SetActive(createRoomPopup, false);
@@ -184,7 +186,7 @@ void FriendBattleManager::CancelFriendRoom() {
 // The request.
 
 void FriendBattleManager::ConnectOrRunPendingAction() {
-    request.ConnectOrRun({}, [this] { RunPendingNetworkAction(); });
+    request.ConnectOrRun(&PhotonFriendVoiceManager::DisableVoice, [this] { RunPendingNetworkAction(); });
 }
 
 void FriendBattleManager::RunPendingNetworkAction() {
@@ -221,6 +223,7 @@ bool FriendBattleManager::CreateFriendRoom() {
 
 void FriendBattleManager::TakeUpRoom() {
     MatchPlayerData::SaveCurrentMatchType(MatchPlayerData::FriendMatchType);
+    PhotonFriendVoiceManager::EnableFriendVoiceForCurrentRoom();
     TryShowFriendOpponent();
 }
 
@@ -276,6 +279,7 @@ void FriendBattleManager::OnCreatedRoom() {
     request.End();
     Rooms().SetLocalPlayerProperties(MatchPlayerData::CreateLocalPlayerProperties());
     MatchPlayerData::SaveCurrentMatchType(MatchPlayerData::FriendMatchType);
+    PhotonFriendVoiceManager::EnableFriendVoiceForCurrentRoom();
 }
 
 void FriendBattleManager::OnCreateRoomFailed(int code, const QString& message) {
@@ -298,6 +302,7 @@ void FriendBattleManager::OnJoinedRoom() {
 
 void FriendBattleManager::OnJoinRoomFailed(int code, const QString& message) {
     FriendLog(QString("Friend join room failed. Code=%1 Message=%2").arg(code).arg(message));
+    PhotonFriendVoiceManager::DisableVoice();
     if (isFriendBattleActive) EndJoin(roomNotFoundMessage, RoomNotFoundFallback);
 }
 

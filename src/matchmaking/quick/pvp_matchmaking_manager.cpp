@@ -1,5 +1,6 @@
 #include "matchmaking/quick/pvp_matchmaking_manager.h"
 
+#include "battle/voice/photon_friend_voice_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_debug_log.h"
 #include "core/realtime/photon_pun_idle_disconnect.h"
@@ -150,6 +151,7 @@ void PvpMatchmakingManager::StartPvpMatchingAfterMicrophonePermission() {
     MatchFlows::CancelOthers(*this);
 
     QuickLog("PvP start matching");
+    PhotonFriendVoiceManager::DisableVoice();
     MatchPlayerData::SaveCurrentMatchType(MatchPlayerData::QuickMatchType);
     isEnteringGame = isBotMatch = energySpentForCurrentMatch = false;
     request.End();
@@ -233,6 +235,7 @@ void PvpMatchmakingManager::CancelMatching() {
     }
 
     if (Rooms().InRoom()) {
+        PhotonFriendVoiceManager::DisableVoice();
         Rooms().LeaveRoom();
     } else {
         PhotonPunIdleDisconnect::DisconnectIfIdleInLobby(QuickLobbySceneName);
@@ -327,6 +330,8 @@ void PvpMatchmakingManager::TryShowHumanOpponent() {
     const QString avatarId = MatchPlayerData::GetAvatarId(opponent);
     const int rulesVersion = MatchPlayerData::GetBattleRulesVersion(opponent);
     QuickLog(QString("Matched human opponent: %1 score=%2 rules=%3").arg(name).arg(score).arg(rulesVersion));
+    // In the lobby this only notes the room: voice starts with the battle scene.
+    PhotonFriendVoiceManager::EnableFriendVoiceForCurrentRoom();
     ShowOpponent(name, score, avatarId);
     MatchPlayerData::SaveHumanOpponent(name, score, avatarId, MatchPlayerData::GetUid(opponent),
                                        rulesVersion);
@@ -376,6 +381,7 @@ Routine PvpMatchmakingManager::EnterBotMatchAfterDelay(float delay) {
 void PvpMatchmakingManager::TakeBot(const BotOpponentProfile& bot) {
     isBotMatch = true;
     QuickLog("Bot matched: " + bot.BotName());
+    PhotonFriendVoiceManager::DisableVoice();
     MatchPlayerData::SaveBotOpponent(&bot);
     ShowOpponent(bot.BotName(), bot.Score(), bot.AvatarId());
     if (Rooms().InRoom()) Rooms().LeaveRoom();

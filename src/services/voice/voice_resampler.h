@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+struct SpeexResamplerState_;
+
+namespace kestrun {
+
+/// One channel from one rate to another, keeping its state between calls.
+class VoiceResampler {
+public:
+    VoiceResampler(int fromRate, int toRate);
+    ~VoiceResampler();
+    VoiceResampler(const VoiceResampler&) = delete;
+
+    int FromRate() const { return fromRate; }
+    int ToRate() const { return toRate; }
+    /// Appends the converted samples to `output`.
+    void Process(std::span<const float> input, std::vector<float>& output);
+
+private:
+    int fromRate;
+    int toRate;
+    SpeexResamplerState_* state = nullptr;
+};
+
+}  // namespace kestrun
