@@ -1,6 +1,7 @@
 #include "community/announcements/announcement_text.h"
 #include "community/announcements/battle_win_announcement_manager.h"
 #include "community/announcements/lobby_battle_win_ticker_ui.h"
+#include "core/player/match_player_data.h"
 #include "core/settings/manager_setting.h"
 #include "core/text/chat_bad_words_filter.h"
 #include "game_test.h"

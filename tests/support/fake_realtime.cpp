@@ -10,7 +10,10 @@ namespace kestrun {
 /// What the service sees: each line to a client is a peer.
 class FakeRealtime::ServerSide : public Host {
 public:
-    ServerSide(FakeRealtime& network, RealtimeService kind) : network(network), service(MakeService(kind)) {}
+    ServerSide(FakeRealtime& network, RealtimeService kind)
+        : network(network), kind(kind), service(MakeService(kind)) {}
+
+    bool IsDown() const { return network.isDown || (kind == RealtimeService::Voice && network.voiceIsDown); }
 
     struct Peer {
         Line* line = nullptr;
@@ -46,6 +49,7 @@ public:
     }
 
     FakeRealtime& network;
+    RealtimeService kind;
     std::unique_ptr<HostListener> service;
     std::map<PeerId, Peer> peers;
     std::deque<std::tuple<PeerId, std::string, Kind>> pending;
@@ -58,7 +62,7 @@ class FakeRealtime::Line : public Host {
 public:
     Line(ServerSide& server) : server(server), peer(++server.lastPeer) {
         server.peers[peer].line = this;
-        if (server.network.isDown) {
+        if (server.IsDown()) {
             isGone = true;
             news.push_back({{}, DisconnectCause::Timeout});
         } else {
@@ -74,7 +78,7 @@ public:
     }
 
     void Poll(HostListener& listener) override {
-        if (server.network.isDown && !isGone) End(DisconnectCause::Timeout);
+        if (server.IsDown() && !isGone) End(DisconnectCause::Timeout);
         // Answers come within the same poll, as from a server next door.
         for (server.Serve(); !news.empty(); server.Serve()) {
             auto [bytes, cause] = std::move(news.front());

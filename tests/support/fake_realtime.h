@@ -22,6 +22,8 @@ public:
     void CutAll();
     /// Connecting fails, and so does anything already connected, until it is back.
     bool isDown = false;
+    /// The same for the voice service alone.
+    bool voiceIsDown = false;
     /// Unreliable messages to clients are lost.
     bool losesUnreliable = false;
     /// How many messages the service has received whose bytes hold `text`.

@@ -8,7 +8,8 @@
 
 namespace kestrun {
 
-/// Hears a tone, or silence, and plays every speaker into `heard`, one frame's worth at each `Deliver`.
+/// Hears a tone in syllables, or silence, and plays every speaker into `heard`, one frame's worth at each
+/// `Deliver`.
 class FakeVoiceAudio : public VoiceAudio {
 public:
     std::shared_ptr<CaptureClip> StartCapture(int frequency) override {
@@ -30,7 +31,9 @@ public:
         if (clip) {
             std::vector<float> captured(static_cast<std::size_t>(std::lround(seconds * clip->Frequency())));
             for (float& sample : captured) {
-                sample = static_cast<float>(toneAmplitude * std::sin(phase));
+                // In syllables, as speech comes: a steady tone is what noise suppression takes away.
+                const bool isOn = std::fmod(phase / (2 * std::numbers::pi * toneHertz), 0.5) < 0.3;
+                sample = isOn ? static_cast<float>(toneAmplitude * std::sin(phase)) : 0;
                 phase += 2 * std::numbers::pi * toneHertz / clip->Frequency();
             }
             clip->Write(captured);
@@ -50,7 +53,8 @@ public:
         return peak;
     }
 
-    double toneHertz = 440;
+    /// Apart from the peers' 440 Hz, so that neither is taken for the other's echo.
+    double toneHertz = 660;
     double toneAmplitude = 0.3;
     bool failsToCapture = false;
     int captureStarts = 0;
