@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <random>
 
 #include "services/voice/voice_speaker.h"

@@ -1,5 +1,6 @@
 #include "support/desktop_game.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include "support/headless.h"
@@ -13,7 +14,12 @@ constexpr double CanvasScale = 0.5;
 
 }  // namespace
 
-DesktopGame::DesktopGame(const QStringList& options, const QStringList& environment) {
+DesktopGame::DesktopGame(const QStringList& options, const QStringList& environment,
+                         const QByteArray& settings) {
+    if (!settings.isEmpty()) {
+        QDir(folder.path()).mkpath("player");
+        WriteFile(folder.filePath("player/settings.json"), settings);
+    }
     const QString displayLog = folder.filePath("display.log");
     display.emplace(QStringList{"Xvfb", "-displayfd", "1", "-screen", "0", "600x1000x24", "-nolisten", "tcp"},
                     displayLog);

@@ -30,8 +30,9 @@ constexpr QPointF AllowAds{350, 1285};
 /// data folder, tapped with a real pointer. It hears nothing unless a sound server is given.
 class DesktopGame {
 public:
-    /// Throws when the display does not come up.
-    explicit DesktopGame(const QStringList& options, const QStringList& environment = {});
+    /// Throws when the display does not come up. `settings` is the player's settings file to start with.
+    explicit DesktopGame(const QStringList& options, const QStringList& environment = {},
+                         const QByteArray& settings = {});
 
     /// The whole log so far.
     QString Log() const;
