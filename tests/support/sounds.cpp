@@ -41,4 +41,12 @@ Sound Sine(double hertz, double amplitude, double seconds) {
     return sound;
 }
 
+Sound Syllables(double hertz, double amplitude, double seconds) {
+    Sound sound = Sine(hertz, amplitude, seconds);
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        if (std::fmod(static_cast<double>(i) / SoundRate, 0.5) >= 0.3) sound[i] = 0;
+    }
+    return sound;
+}
+
 }  // namespace kestrun

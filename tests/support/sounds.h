@@ -17,4 +17,8 @@ Sound NoiseBursts(int count = 1);
 
 Sound Sine(double hertz, double amplitude, double seconds);
 
+/// A sine in syllables of 0.3 s with 0.2 s between, as speech comes: noise suppression takes a steady
+/// tone for noise.
+Sound Syllables(double hertz, double amplitude, double seconds);
+
 }  // namespace kestrun

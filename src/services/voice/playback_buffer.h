@@ -43,6 +43,8 @@ private:
     SampleRing queue;
     std::unique_ptr<AudioFilter> ownedFilter;
     std::atomic<AudioFilter*> filter = nullptr;
+    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<AudioFilter*>::is_always_lock_free,
+                  "the audio thread may not wait");
 };
 
 }  // namespace kestrun

@@ -45,6 +45,7 @@ private:
     // 64 bits never wrap, so full and empty need no extra slot.
     std::atomic<std::uint64_t> head = 0;
     std::atomic<std::uint64_t> tail = 0;
+    static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread may not wait");
 };
 
 }  // namespace kestrun

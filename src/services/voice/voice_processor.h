@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <span>
+#include <vector>
+
+#include "services/voice/voice_resampler.h"
 
 namespace webrtc {
 class AudioProcessing;
@@ -21,12 +24,14 @@ struct ProcessingSwitches {
 /// speakers play goes in as the echo's reference.
 class VoiceProcessor {
 public:
+    /// Echo and noise are worked on in the speech band alone, up to 8 kHz: at the full rate they cost
+    /// three times what Opus does.
+    static constexpr int ProcessingRate = 16000;
+
     explicit VoiceProcessor(int samplingRate);
     ~VoiceProcessor();
     VoiceProcessor(const VoiceProcessor&) = delete;
 
-    /// Rates other than 8, 16, 32 and 48 kHz pass unprocessed.
-    bool IsActive() const { return processing != nullptr; }
     int BlockSamples() const { return samplingRate / 100; }
 
     void Configure(const ProcessingSwitches& switches);
@@ -36,8 +41,22 @@ public:
     void ProcessCapture(std::span<float> block, int delayMilliseconds);
 
 private:
+    /// Follows the voice's level towards a steady one, never lifting silence or noise.
+    struct DigitalGain {
+        float level = 0;
+        float gain = 1;
+        void Apply(std::span<float> block);
+    };
+
     int samplingRate;
+    int processingRate;
     std::unique_ptr<webrtc::AudioProcessing> processing;
+    VoiceResampler captureDown;
+    VoiceResampler captureUp;
+    VoiceResampler renderDown;
+    std::vector<float> band;
+    std::vector<float> restored;
+    DigitalGain digitalGain;
     ProcessingSwitches current{false, false, false};
 };
 

@@ -3,20 +3,12 @@
 #include <speex/speex_resampler.h>
 
 namespace kestrun {
-namespace {
-
-/// Speex's default for speech: good enough and quick.
-constexpr int ResamplerQuality = 4;
-
-}  // namespace
-
-VoiceResampler::VoiceResampler(int fromRate, int toRate) : fromRate(fromRate), toRate(toRate) {
+VoiceResampler::VoiceResampler(int fromRate, int toRate, int quality) : fromRate(fromRate), toRate(toRate) {
     if (fromRate == toRate) return;
     int error = RESAMPLER_ERR_SUCCESS;
     state = speex_resampler_init(1, static_cast<spx_uint32_t>(fromRate), static_cast<spx_uint32_t>(toRate),
-                                 ResamplerQuality, &error);
+                                 quality, &error);
     if (error != RESAMPLER_ERR_SUCCESS) state = nullptr;
-    if (state) speex_resampler_skip_zeros(state);
 }
 
 VoiceResampler::~VoiceResampler() {

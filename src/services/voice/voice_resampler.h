@@ -10,7 +10,8 @@ namespace kestrun {
 /// One channel from one rate to another, keeping its state between calls.
 class VoiceResampler {
 public:
-    VoiceResampler(int fromRate, int toRate);
+    /// Quality from 0 to 10: Speex's default for speech is 4.
+    VoiceResampler(int fromRate, int toRate, int quality = 4);
     ~VoiceResampler();
     VoiceResampler(const VoiceResampler&) = delete;
 

@@ -1,0 +1,150 @@
+#include <benchmark/benchmark.h>
+
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+#include "battle/voice/photon_voice_speaker_gain.h"
+#include "measure.h"
+#include "services/voice/level_meter.h"
+#include "services/voice/voice_codec.h"
+#include "services/voice/voice_processor.h"
+#include "support/headless.h"
+#include "support/real_server.h"
+#include "support/speaking_player.h"
+
+namespace kestrun {
+namespace {
+
+constexpr int Rate = 48000;
+constexpr int FrameSamples = 960;
+constexpr int BlockSamples = 480;
+
+std::vector<std::vector<float>> VoiceFrames(int count) {
+    const Sound speech = Syllables(700, 0.3, count * 0.02 + 1);
+    std::vector<std::vector<float>> frames;
+    for (int i = 0; i < count; ++i)
+        frames.emplace_back(speech.begin() + i * FrameSamples, speech.begin() + (i + 1) * FrameSamples);
+    return frames;
+}
+
+/// All that a frame goes through on both ends, against Opus alone on the same frames.
+void VoiceFrame(benchmark::State& state) {
+    constexpr int Frames = 100;
+    const auto frames = VoiceFrames(Frames);
+    VoiceProcessor processor(Rate);
+    processor.Configure({});
+    LevelMeter meter;
+    VoiceEncoder encoder{VoiceFormat{}};
+    VoiceDecoder decoder{VoiceFormat{}};
+    std::vector<float> work(FrameSamples);
+    std::vector<float> decoded(FrameSamples);
+    std::vector<double> ratios;
+    std::vector<double> microseconds;
+    for ([[maybe_unused]] auto iteration : state) {
+        const double whole = Milliseconds([&] {
+            for (const auto& frame : frames) {
+                work = frame;
+                for (int block = 0; block < 2; ++block) {
+                    const auto part = std::span(work).subspan(block * BlockSamples, BlockSamples);
+                    // The other player's voice is the echo's reference.
+                    processor.AnalyzeRender(std::span(frames[(&frame - frames.data() + 7) % Frames])
+                                                .subspan(block * BlockSamples, BlockSamples));
+                    processor.ProcessCapture(part, 40);
+                    meter.Take(part);
+                }
+                decoder.Decode(encoder.Encode(work), decoded);
+            }
+        });
+        const double opus = Milliseconds([&] {
+            for (const auto& frame : frames) decoder.Decode(encoder.Encode(frame), decoded);
+        });
+        ratios.push_back(whole / opus);
+        microseconds.push_back(whole * 1000 / Frames);
+    }
+    state.counters["median_us"] = Percentile(microseconds, 50);
+    state.counters["times_opus_alone"] = Percentile(ratios, 50);
+    state.SetLabel("target: at most 2 times Opus alone");
+}
+BENCHMARK(VoiceFrame)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+/// What the audio threads do with each chunk: a capture's write and a speaker's render with its gain.
+void AudioCallbacks(benchmark::State& state) {
+    CaptureClip clip(Rate, Rate);
+    PlaybackBuffer speaker(Rate, Rate / 2);
+    speaker.SetFilter(std::make_unique<PhotonVoiceSpeakerGain>());
+    static_cast<PhotonVoiceSpeakerGain*>(speaker.Filter())->SetGain(0.8f);
+    const auto frames = VoiceFrames(50);
+    std::vector<float> chunk(441);
+    std::size_t allocations = 0;
+    for ([[maybe_unused]] auto iteration : state) {
+        for (const auto& frame : frames) speaker.Queue().Push(frame);
+        const std::size_t before = AllocationCount();
+        for (const auto& frame : frames) {
+            clip.Write(frame);
+            speaker.Render(chunk);
+        }
+        allocations += AllocationCount() - before;
+        while (speaker.Queue().Size() > 0) speaker.Render(chunk);
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.SetLabel("target: no allocation; atomics only, lock-free by static_assert");
+}
+BENCHMARK(AudioCallbacks)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+/// Where a tone first sounds at or after `from`, in 5 ms steps; nothing when it does not.
+std::optional<std::size_t> Onset(const Sound& heard, std::size_t from, double hertz) {
+    constexpr std::size_t Window = SoundRate / 200;
+    for (std::size_t start = from; start + Window <= heard.size(); start += Window / 2) {
+        const Sound window(heard.begin() + static_cast<std::ptrdiff_t>(start),
+                           heard.begin() + static_cast<std::ptrdiff_t>(start + Window));
+        if (ToneAmplitude(window, hertz) > 0.02) return start;
+    }
+    return std::nullopt;
+}
+
+/// From the sound handed to one game's microphone to the other game's speaker, through two real
+/// programs, their sound servers and the voice service, all on loopback.
+void MicrophoneToSpeaker(benchmark::State& state) {
+    RealServer server;
+    server.Start();
+    SpeakingPlayer speaking(server.Url());
+    SpeakingPlayer listening(server.Url());
+    if (!SpeakingPlayer::EnterVoiceBattle(speaking, listening)) {
+        state.SkipWithError("No voice battle");
+        return;
+    }
+    // Until the voice flows.
+    speaking.card.Play(Syllables(700, 0.3, 3));
+    if (!WaitFor([&] { return listening.Hears(700) > 0.01; }, 20)) {
+        state.SkipWithError("Nothing heard");
+        return;
+    }
+    QTest::qWait(4000);
+    std::vector<double> delays;
+    int lost = 0;
+    Random random(3);
+    for ([[maybe_unused]] auto iteration : state) {
+        const std::size_t from = listening.card.Heard().size();
+        speaking.card.Play(Sine(700, 0.3, 0.15));
+        std::optional<std::size_t> onset;
+        WaitFor([&] { return (onset = Onset(listening.card.Heard(), from, 700)).has_value(); }, 2);
+        if (onset) {
+            delays.push_back(static_cast<double>(*onset - from) * 1000 / SoundRate);
+        } else {
+            ++lost;
+        }
+        // A pause of odd length, so that tones meet every phase of the frames.
+        QTest::qWait(random.RangeInt(500, 620));
+    }
+    if (delays.empty()) return state.SkipWithError("No tone arrived");
+    state.counters["median_ms"] = Percentile(delays, 50);
+    state.counters["worst_ms"] = Percentile(delays, 100);
+    state.counters["lost"] = lost;
+    state.SetLabel("target: median at most 120 ms");
+}
+BENCHMARK(MicrophoneToSpeaker)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kestrun
