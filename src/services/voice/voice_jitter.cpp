@@ -10,7 +10,11 @@ constexpr std::size_t MaxJitterPacketBytes = 1200;
 }  // namespace
 
 VoiceJitter::VoiceJitter(int frameSamples)
-    : frameSamples(frameSamples), buffer(jitter_buffer_init(frameSamples)) {}
+    : frameSamples(frameSamples), buffer(jitter_buffer_init(frameSamples)) {
+    // A late frame now and then is concealed, rather than every frame waiting for the latest.
+    spx_int32_t lateRate = 10;
+    jitter_buffer_ctl(buffer, JITTER_BUFFER_SET_MAX_LATE_RATE, &lateRate);
+}
 
 VoiceJitter::~VoiceJitter() {
     jitter_buffer_destroy(buffer);
