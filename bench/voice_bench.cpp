@@ -18,13 +18,13 @@ namespace kestrun {
 namespace {
 
 constexpr int Rate = 48000;
-constexpr int FrameSamples = 960;
-constexpr int BlockSamples = 480;
+constexpr std::ptrdiff_t FrameSamples = 960;
+constexpr std::size_t BlockSamples = 480;
 
 std::vector<std::vector<float>> VoiceFrames(int count) {
     const Sound speech = Syllables(700, 0.3, count * 0.02 + 1);
     std::vector<std::vector<float>> frames;
-    for (int i = 0; i < count; ++i)
+    for (std::ptrdiff_t i = 0; i < count; ++i)
         frames.emplace_back(speech.begin() + i * FrameSamples, speech.begin() + (i + 1) * FrameSamples);
     return frames;
 }
@@ -46,7 +46,7 @@ void VoiceFrame(benchmark::State& state) {
         const double whole = Milliseconds([&] {
             for (const auto& frame : frames) {
                 work = frame;
-                for (int block = 0; block < 2; ++block) {
+                for (std::size_t block = 0; block < 2; ++block) {
                     const auto part = std::span(work).subspan(block * BlockSamples, BlockSamples);
                     // The other player's voice is the echo's reference.
                     processor.AnalyzeRender(std::span(frames[(&frame - frames.data() + 7) % Frames])

@@ -185,8 +185,8 @@ TEST_F(MatchVoice, SpeakingInAFriendBattleShowsAsBarkingWithoutPushingTheBar) {
     PhotonFriendVoiceManager::RefreshAfterSettingsChanged();
     RunFor(1);
     ASSERT_GE(peer.barks.size(), 10U);
-    EXPECT_TRUE(std::ranges::any_of(peer.barks | std::views::reverse | std::views::take(10),
-                                    [](const BarkMessage& bark) { return bark.isBarking; }));
+    EXPECT_TRUE(std::any_of(peer.barks.end() - 10, peer.barks.end(),
+                            [](const BarkMessage& bark) { return bark.isBarking; }));
     EXPECT_TRUE(std::ranges::all_of(peer.barks, [](const BarkMessage& bark) { return bark.power == 0; }));
     float power = 0;
     bool isBarking = false;

@@ -13,7 +13,7 @@ namespace kestrun {
 namespace {
 
 constexpr int Rate = 48000;
-constexpr int FrameSamples = 960;
+constexpr std::size_t FrameSamples = 960;
 
 /// A sender's stream of numbered Opus frames of a steady tone.
 class ToneSender {
@@ -139,7 +139,8 @@ TEST_P(VoiceStream, GoesOnThroughFaultsWithoutGrowingDelay) {
         for (const auto& [number, bytes] : GetParam().fault(sequence, packet, random))
             speaker.Receive(number, bytes);
         speaker.Pump(target, {});
-        const std::size_t queued = speaker.Buffered() * FrameSamples + speaker.Output()->Queue().Size();
+        const std::size_t queued =
+            static_cast<std::size_t>(speaker.Buffered()) * FrameSamples + speaker.Output()->Queue().Size();
         (step < 100 ? mostQueuedEarly : mostQueued) =
             std::max(step < 100 ? mostQueuedEarly : mostQueued, queued);
         speaker.Output()->Render(played);
