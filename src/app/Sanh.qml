@@ -23,6 +23,7 @@ GameObject {
         width: parent.width
 
         EnergyMeter { x: 660; y: 10 }
+        PlayerCard { id: playerCard; x: 24; y: 12 }
 
         Picture { x: 252; y: 150; width: 575; height: 230; sprite: "logo" }
         Headline { x: 190; y: 386; width: 700; fontSize: 52; textKey: "lobby.tagline" }
@@ -102,6 +103,7 @@ GameObject {
         ButtonAction { button: joinPopup.closeButton; target: friend; method: "CancelFriendRoom" }
     }
     MatchingPopup { id: matching }
+    LobbyProfile { card: playerCard }
 
     Toasts {}
 

@@ -119,9 +119,9 @@ TEST_F(ServerApi, AProfileHasEveryFieldAndNoHighestBelowTheScore) {
     const json::object profile = Get("player_profile.php?player_uid=" + ann).at("profile").as_object();
     std::vector<std::string> fields;
     for (const auto& field : profile) fields.emplace_back(field.key());
-    EXPECT_THAT(fields, testing::ElementsAre("player_uid", "player_name", "avatar_id", "score", "highest_score",
-                                             "leaderboard_rank", "pvp_matches", "friend_matches",
-                                             "account_age_days", "chat_messages", "band"));
+    EXPECT_THAT(fields, testing::ElementsAre("player_uid", "player_name", "avatar_id", "score",
+                                             "highest_score", "leaderboard_rank", "pvp_matches",
+                                             "friend_matches", "account_age_days", "chat_messages", "band"));
 
     // The best of all is a bot, which no battle has taken higher than where it started.
     const json::value best = Get("leaderboard.php?limit=1").at("top").at(0);
