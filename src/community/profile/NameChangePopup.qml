@@ -44,7 +44,7 @@ Popup {
             fontSize: 32
             minimumFontSize: 24
             maximumLineCount: 2
-            color: Theme.disabled
+            color: Theme.deepBlue
             horizontalAlignment: Text.AlignLeft
             textKey: "name.rules"
         }

@@ -3,6 +3,7 @@
 #include "community/profile/player_profile_popup_ui.h"
 #include "community/profile/profile_events.h"
 #include "core/player/match_player_data.h"
+#include "core/scores/leaderboard_api_client.h"
 #include "core/ui/banner_ad_popup_blocker.h"
 #include "engine/log.h"
 #include "services/rooms/game_rooms.h"
@@ -113,6 +114,8 @@ void AvatarSelectionUI::ConfirmAvatar() {
     RefreshSelection();
     ShowConfirmButton(false);
     emit ProfileEvents::Instance().AvatarChanged(currentAvatarId);
+    // As with a new name, the server learns it with the statistics, so that the others see it soon.
+    LeaderboardApiClient::SubmitCurrentPlayerStats({}, {}, false);
     if (closePopupOnConfirm) SetActive(popup, false);
 }
 

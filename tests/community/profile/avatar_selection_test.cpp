@@ -66,9 +66,8 @@ TEST_F(AvatarSelection, ConfirmingStoresTellsTheLobbyAndTheServer) {
     EXPECT_EQ(Named("ProfileAvatar").FindInChildren<Picture>()->GetSprite(), "avatars/avatar_05");
     EXPECT_FALSE(Rooms().IsConnected()) << "outside a room nothing is sent to one";
 
-    // The next statistics carry it to the server, where the others read it.
-    profile->OpenSelfProfile();
-    Step(3);
+    // The statistics carry it to the server, where the others read it.
+    Step(2);
     const auto row = http->server.players.Find(MatchPlayerData::PlayerUid().toStdString());
     ASSERT_TRUE(row);
     EXPECT_EQ(row->avatar_id, "avatar_05");

@@ -204,6 +204,7 @@ TEST_F(ProfilePopup, TheOwnProfileIsEditableAndHasTheServersLatestScore) {
     Tap("ProfileChangeName");
     EXPECT_TRUE(IsShown("NameChangePopup"));
     Tap("NameChangePopupClose");
+    EXPECT_TRUE(IsShown("ProfilePopup")) << "both open over the profile, which stays";
 
     Seed(5, "Other");
     OpenOther(5);
