@@ -10,14 +10,20 @@
 
 namespace kestrun {
 
+void ShowAvatarPicture(Picture* image, const Sprite& sprite) {
+    if (!image) return;
+    image->SetSprite(sprite);
+    image->setEnabled(!sprite.isEmpty());
+}
+
+void ShowAvatarPicture(Picture* image, const AvatarDatabase* database, const QString& avatarId) {
+    ShowAvatarPicture(image, database ? database->GetAvatarSprite(avatarId) : Sprite());
+}
+
 void AvatarListItemUI::Setup(const AvatarEntry* avatar, bool isSelected, Callback<QString> onClicked) {
     avatarId = avatar ? avatar->avatarId : QString();
     clicked = std::move(onClicked);
-    if (avatarImage) {
-        const Sprite sprite = avatar ? avatar->avatarImage : Sprite();
-        avatarImage->SetSprite(sprite);
-        avatarImage->setEnabled(!sprite.isEmpty());
-    }
+    ShowAvatarPicture(avatarImage, avatar ? avatar->avatarImage : Sprite());
     SetSelected(isSelected);
 }
 
@@ -130,10 +136,7 @@ void AvatarSelectionUI::ShowConfirmButton(bool shown) {
 }
 
 void AvatarSelectionUI::ShowCurrentAvatar() {
-    if (!currentAvatarImage) return;
-    const Sprite sprite = avatarDatabase ? avatarDatabase->GetAvatarSprite(currentAvatarId) : Sprite();
-    currentAvatarImage->SetSprite(sprite);
-    currentAvatarImage->setEnabled(!sprite.isEmpty());
+    ShowAvatarPicture(currentAvatarImage, avatarDatabase, currentAvatarId);
 }
 
 }  // namespace kestrun

@@ -10,6 +10,11 @@ namespace kestrun {
 
 class PlayerProfilePopupUI;
 
+/// An avatar's picture, enabled only when there is one; a missing image is skipped.
+void ShowAvatarPicture(Picture* image, const Sprite& sprite);
+/// The same for an id, as the database shows it; nothing without a database.
+void ShowAvatarPicture(Picture* image, const AvatarDatabase* database, const QString& avatarId);
+
 /// One cell of the avatar grid.
 class AvatarListItemUI : public Behaviour {
     Q_OBJECT

@@ -82,7 +82,7 @@ void PlayerProfilePopupUI::OnEnable() {
     ListenWhileEnabled(events, &ProfileEvents::AvatarChanged, [this](const QString& avatarId) {
         if (!activeProfileIsSelf) return;
         shown.avatarId = avatarId;
-        ShowAvatar(avatarId);
+        ShowAvatarPicture(avatarImage, avatarDatabase, avatarId);
     });
     ListenWhileEnabled(events, &ProfileEvents::PlayerNameChanged, [this](const QString& playerName) {
         if (!activeProfileIsSelf) return;
@@ -189,7 +189,7 @@ void PlayerProfilePopupUI::ApplyProfile(const PlayerProfileData& profile) {
 
 void PlayerProfilePopupUI::Render() {
     SetText(nameText, MatchPlayerData::FilterPlayerName(shown.playerName));
-    ShowAvatar(shown.avatarId);
+    ShowAvatarPicture(avatarImage, avatarDatabase, shown.avatarId);
     ShowRank(currentRankImage, currentRankText, shown.score);
     SetText(currentScoreText, ProfileTexts::ScoreText(shown.score));
     ShowRank(highestRankImage, highestRankText, shown.highestScore);
@@ -214,13 +214,6 @@ void PlayerProfilePopupUI::ShowRank(Picture* image, Label* text, int score) cons
         image->SetActive(rank && !rank->rankImage.isEmpty());
     }
     SetText(text, rank ? rank->rankName : EmptyValue);
-}
-
-void PlayerProfilePopupUI::ShowAvatar(const QString& avatarId) const {
-    if (!avatarImage) return;
-    const Sprite sprite = avatarDatabase ? avatarDatabase->GetAvatarSprite(avatarId) : Sprite();
-    avatarImage->SetSprite(sprite);
-    avatarImage->setEnabled(!sprite.isEmpty());
 }
 
 void PlayerProfileAvatarClickHandler::OnEnable() {

@@ -98,7 +98,6 @@ private:
     /// Writes every text again, also when the language changes.
     void Render();
     void ShowRank(Picture* image, Label* text, int score) const;
-    void ShowAvatar(const QString& avatarId) const;
 
     QString activePlayerUid;
     bool activeProfileIsSelf = false;

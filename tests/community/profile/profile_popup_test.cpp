@@ -254,5 +254,19 @@ TEST_F(ProfilePopup, ALeaderboardRowOpensItWithTheRowsValues) {
     EXPECT_NE(Text("ProfileAccountAge"), "---") << "a bot has a profile";
 }
 
+TEST_F(ProfilePopup, TheShownTextsFollowAChangeOfLanguage) {
+    Enter();
+    http->scripted = {
+        {"", R"({"status":"ok","profile":{"player_name":"","account_age_days":2,"leaderboard_rank":0}})"}};
+    OpenOther(1);
+    Step(2);
+    EXPECT_EQ((QStringList{Text("ProfileName"), Text("ProfileAccountAge")}),
+              (QStringList{"Player", "2 days"}));
+    app.localization.Select("de");
+    EXPECT_EQ((QStringList{Text("ProfileName"), Text("ProfileAccountAge")}),
+              (QStringList{"Spieler", "2 Tagen"}));
+    EXPECT_EQ(Text("ProfileLeaderboardRank"), "---");
+}
+
 }  // namespace
 }  // namespace kestrun
