@@ -128,7 +128,8 @@ TEST_F(Widgets, APopupClosesByItsButtonATapOutsideItsCardAndEscapeToTheLastOpene
     LoadScene(
         "Popup { name: 'First'; cardHeight: 400 }"
         "Popup { name: 'Second'; cardHeight: 400 }"
-        "Popup { name: 'Fixed'; cardHeight: 400; closable: false; active: false }");
+        "Popup { name: 'Fixed'; cardHeight: 400; closable: false; active: false }"
+        "GameObject { name: 'Bare'; active: false; PopupCloser {} }");
     const auto press = [&](Qt::Key key) {
         QTest::keyClick(&app.stage, key);
         Step();
@@ -158,6 +159,12 @@ TEST_F(Widgets, APopupClosesByItsButtonATapOutsideItsCardAndEscapeToTheLastOpene
     Step();
     tapAt(corner);
     press(Qt::Key_Escape);
+    EXPECT_TRUE(Named("Fixed").IsActive());
+
+    Named("Bare").SetActive(true);
+    Step();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(Named("Bare").IsActive()) << "one without a close button hides";
     EXPECT_TRUE(Named("Fixed").IsActive());
 }
 

@@ -16,8 +16,11 @@ void PopupCloser::PressEscape() {
 }
 
 void PopupCloser::PressClose() const {
-    if (closeButton && closeButton->isVisible() && closeButton->IsInteractable())
+    if (!closeButton) {
+        if (hidesPopup) Object().SetActive(false);
+    } else if (closeButton->isVisible() && closeButton->IsInteractable()) {
         emit closeButton->Clicked({});
+    }
 }
 
 void PopupCloser::OnEnable() {

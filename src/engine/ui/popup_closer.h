@@ -24,7 +24,8 @@ protected:
     void OnDisable() override;
 
 private:
-    /// As a tap on the close button, so whoever listens to it decides; a hidden one closes nothing.
+    /// As a tap on the close button, so whoever listens to it decides; a hidden one closes nothing. A
+    /// popup without one just hides.
     void PressClose() const;
 };
 
