@@ -1,7 +1,6 @@
 import QtQuick
 import Kestrun.Assets
 import Kestrun.Community
-import Kestrun.Core
 import Kestrun.Engine
 
 // Every avatar in a grid; the confirm key shows only while the chosen one is new.
@@ -15,8 +14,6 @@ Popup {
     titleKey: "avatar.title"
     cardHeight: 1080
     active: false
-
-    DongPopupKhiClickNenToiUI { danhSachVungLoaiTru: [popup.card] }
 
     Item {
         parent: popup.card

@@ -1,7 +1,6 @@
 import QtQuick
 import Kestrun.Assets
 import Kestrun.Community
-import Kestrun.Core
 import Kestrun.Engine
 
 // A new name: the field, how long it is, what it may hold and the key that asks for it.
@@ -16,8 +15,6 @@ Popup {
     titleKey: "name.title"
     cardHeight: 700
     active: false
-
-    DongPopupKhiClickNenToiUI { danhSachVungLoaiTru: [popup.card] }
 
     Item {
         parent: popup.card

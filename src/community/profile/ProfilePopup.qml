@@ -1,7 +1,6 @@
 import QtQuick
 import Kestrun.Assets
 import Kestrun.Community
-import Kestrun.Core
 import Kestrun.Engine
 
 // A player's card: avatar, name, rank and score, and the figures that the server keeps. On the own
@@ -28,8 +27,6 @@ Popup {
     titleKey: "profile.title"
     cardHeight: 1080
     active: false
-
-    DongPopupKhiClickNenToiUI { danhSachVungLoaiTru: [popup.card] }
 
     Item {
         parent: popup.card
