@@ -23,6 +23,7 @@ GameObject {
         width: parent.width
 
         EnergyMeter { x: 660; y: 10 }
+        PlayerCard { id: playerCard; x: 24; y: 12 }
 
         Picture { x: 252; y: 150; width: 575; height: 230; sprite: "logo" }
         Headline { x: 190; y: 386; width: 700; fontSize: 52; textKey: "lobby.tagline" }
@@ -53,6 +54,14 @@ GameObject {
         textKey: "lobby.friends"
         fontSize: 64
         icon: "icons/friends"
+    }
+
+    Button {
+        id: settingsButton
+        name: "OpenSettings"
+        x: 916; y: 366; width: 120; height: 120
+        color: Theme.deepBlue
+        icon: "icons/gear"
     }
 
     // Along the bottom edge, beneath everything but the popups.
@@ -102,6 +111,35 @@ GameObject {
         ButtonAction { button: joinPopup.closeButton; target: friend; method: "CancelFriendRoom" }
     }
     MatchingPopup { id: matching }
+    LobbyProfile { card: playerCard }
+
+    GameObject {
+        name: "Settings"
+
+        ManagerSetting {
+            openSettingsButton: settingsButton
+            settingsPopup: settings
+            turnSoundOnButton: settings.soundOn
+            turnSoundOffButton: settings.soundOff
+            turnBackupMicOnButton: settings.backupMicOn
+            turnBackupMicOffButton: settings.backupMicOff
+            turnBattleWinNotificationsOnButton: settings.notificationsOn
+            turnBattleWinNotificationsOffButton: settings.notificationsOff
+        }
+        LocalizationLanguageSelectorUI {
+            openButton: settings.languageButton
+            popup: languages
+            currentLanguageText: settings.languageText
+            listParent: languages.listRoot
+            listItemPrefab: Component { ChatLanguageRow {} }
+        }
+        PlayStoreReviewButton { reviewButton: settings.rateButton }
+        ForceUpdateManager { updatePopup: update; storeButton: update.storeButton }
+    }
+    SettingsPopup { id: settings }
+    LanguagePopup { id: languages }
+    // Over every other popup: nothing else may be used while it stands.
+    UpdatePopup { id: update }
 
     Toasts {}
 
