@@ -104,6 +104,8 @@ TEST_F(AgainstRealServer, OnlyACertificateThatVerifiesIsAccepted) {
     serveAs(QString::fromStdString(PrivateAddress().host));
     EXPECT_FALSE(RefreshEnergy()) << "the right host, but not trusted";
     EXPECT_GE(TakeWarnings("SSL handshake failed"), 2);
+    // Qt 6.4 now and then reports one refused handshake twice when several requests fail together.
+    TakeWarnings("QNetworkReplyImplPrivate::error: Internal problem");
 
     EXPECT_FALSE(TrustCertificates(key));
     ASSERT_TRUE(TrustCertificates(certificate));
