@@ -190,6 +190,7 @@ TEST_F(FriendBattle, ADisconnectDuringTheRequestSendsItAgainOnReconnect) {
 TEST_F(FriendBattle, ATakenNumberIsReplacedAtOnce) {
     OtherConnects();
     // The number that the seeded draw gives first.
+    app.random = Random(1);
     const QString first = FriendBattleManager::GenerateRoomId();
     app.random = Random(1);
     other.CreateRoom(first, FriendRoom);

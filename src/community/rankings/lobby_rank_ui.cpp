@@ -13,7 +13,8 @@ void LobbyRankUI::OnEnable() {
 
 void LobbyRankUI::Refresh() {
     const int score = GetCurrentScore();
-    for (Label* text : {scoreTextPrimary.data(), scoreTextSecondary.data()}) SetText(text, QString::number(score));
+    for (Label* text : {scoreTextPrimary.data(), scoreTextSecondary.data()})
+        SetText(text, QString::number(score));
 
     const RankProgress shown = rankConfig ? RankProgress::Of(rankConfig->Ranks(), score) : RankProgress();
     ShowSprite(currentRankImage, shown.current ? shown.current->RankImage() : Sprite());

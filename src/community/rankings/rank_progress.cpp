@@ -16,15 +16,13 @@ RankProgress RankProgress::Of(const std::vector<std::optional<RankMilestone>>& r
     RankProgress shown{entry(currentIndex), entry(nextIndex)};
     if (currentIndex == nextIndex) {
         shown.progress = 1;
-    } else if (!shown.current || !shown.next) {
-        // No bar towards or from a rank that is not there.
-        shown.progress = 0;
-    } else if (const int from = shown.current->RequiredScore(), to = shown.next->RequiredScore(); from < to) {
-        const double share = (static_cast<double>(score) - from) / (static_cast<double>(to) - from);
-        shown.progress = static_cast<float>(std::clamp(share, 0.0, 1.0));
-    } else {
-        shown.progress = 1;
+        return shown;
     }
+    // No bar towards or from a rank that is not there.
+    if (!shown.current || !shown.next) return shown;
+    const double from = shown.current->RequiredScore();
+    const double to = shown.next->RequiredScore();
+    shown.progress = from < to ? static_cast<float>(std::clamp((score - from) / (to - from), 0.0, 1.0)) : 1;
     return shown;
 }
 

@@ -36,6 +36,8 @@ void RankingItemUI::Fill() {
 }
 
 void RankingItemUI::OnEnable() {
+    // The language may have changed while the row was out of sight.
+    if (currentData) Fill();
     Object().SetRaycastTarget(true);
     ListenWhileEnabled(&Object(), &GameObject::Clicked, &RankingItemUI::OnPointerClick);
     ListenWhileEnabled(&App().localization, &Localization::SelectedLocaleChanged, [this] {

@@ -42,13 +42,14 @@ void RankingPopupUI::LoadRanking() {
     HideAllRows();
     if (!submitScoreBeforeLoad) return LoadLeaderboard();
     // Either way the leaderboard follows.
-    LeaderboardApiClient::SubmitCurrentPlayerStats({this, [this] { LoadLeaderboard(); }},
-                                                   {this, [this](const QString&) { LoadLeaderboard(); }}, true);
+    LeaderboardApiClient::SubmitCurrentPlayerStats(
+        {this, [this] { LoadLeaderboard(); }}, {this, [this](const QString&) { LoadLeaderboard(); }}, true);
 }
 
 void RankingPopupUI::LoadLeaderboard() {
     LeaderboardApiClient::LoadLeaderboard(
-        leaderboardLimit, {this, [this](const LeaderboardResponse& reply) { HandleLeaderboardLoaded(reply); }},
+        leaderboardLimit,
+        {this, [this](const LeaderboardResponse& reply) { HandleLeaderboardLoaded(reply); }},
         {this, [this](const QString& error) { HandleLeaderboardFailed(error); }});
 }
 
@@ -64,7 +65,7 @@ void RankingPopupUI::HandleLeaderboardLoaded(const LeaderboardResponse& reply) {
     const auto entry = [&top](std::size_t i) {
         return i < top.size() ? std::optional(top[i]) : std::nullopt;
     };
-    for (std::size_t i = 0; RankingItemUI* podium : {top1Item.data(), top2Item.data(), top3Item.data()}) {
+    for (std::size_t i = 0; RankingItemUI * podium : {top1Item.data(), top2Item.data(), top3Item.data()}) {
         if (podium) podium->Show(entry(i), avatarDatabase, rankConfig);
         ++i;
     }
@@ -73,7 +74,8 @@ void RankingPopupUI::HandleLeaderboardLoaded(const LeaderboardResponse& reply) {
         const std::size_t count = top.size() > 3 ? top.size() - 3 : 0;
         gridItems.EnsureCount(gridItemPrefab, gridRoot, static_cast<qsizetype>(count));
         for (std::size_t i = 0; i < gridItems.Items().size(); ++i) {
-            if (RankingItemUI* row = gridItems.Items()[i]) row->Show(entry(i + 3), avatarDatabase, rankConfig);
+            if (RankingItemUI* row = gridItems.Items()[i])
+                row->Show(entry(i + 3), avatarDatabase, rankConfig);
         }
     }
 
@@ -94,7 +96,8 @@ void RankingPopupUI::HandleLeaderboardFailed(const QString& error) {
 }
 
 void RankingPopupUI::HideAllRows() {
-    for (RankingItemUI* row : {top1Item.data(), top2Item.data(), top3Item.data(), myRankingItem.data()}) Hide(row);
+    for (RankingItemUI* row : {top1Item.data(), top2Item.data(), top3Item.data(), myRankingItem.data()})
+        Hide(row);
     gridItems.HideAll();
 }
 

@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE void LoadRanking();
     Q_INVOKABLE void OpenPopup();
     Q_INVOKABLE void ClosePopup();
+    void HandleLeaderboardLoaded(const LeaderboardResponse& reply);
+    void HandleLeaderboardFailed(const QString& error);
 
     const std::vector<QPointer<RankingItemUI>>& GridItems() const { return gridItems.Items(); }
     bool IsLoading() const { return isLoading; }
@@ -44,8 +46,6 @@ protected:
 
 private:
     void LoadLeaderboard();
-    void HandleLeaderboardLoaded(const LeaderboardResponse& reply);
-    void HandleLeaderboardFailed(const QString& error);
     void HideAllRows();
 
     RankingRows gridItems;
