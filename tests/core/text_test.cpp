@@ -2,6 +2,10 @@
 #include "core/text/kestrun_localized_text.h"
 #include "game_test.h"
 
+#include <QRegularExpression>
+
+#include <set>
+
 namespace kestrun {
 namespace {
 
@@ -16,6 +20,38 @@ TEST_F(LocalizedText, AnythingMissingOrBlankGivesTheFallback) {
         EXPECT_EQ(KestrunLocalizedText::Get(key, "fallback"), "fallback") << key;
     }
     EXPECT_EQ(KestrunLocalizedText::Get(LocalizedString{"result.win", "Other"}, "fallback"), "fallback");
+}
+
+/// What a translation must keep as written: format slots and tags.
+std::multiset<QString> Placeholders(const QString& text) {
+    static const QRegularExpression pattern(R"(\{[^{}]*\}|<[^<>]*>)");
+    std::multiset<QString> found;
+    for (const QRegularExpressionMatch& match : pattern.globalMatch(text)) found.insert(match.captured());
+    return found;
+}
+
+TEST_F(LocalizedText, EveryTableHasEveryKeyWithTheSamePlaceholders) {
+    const std::vector<Locale>& locales = app.localization.AvailableLocales();
+    ASSERT_EQ(locales.size(), 16u);
+    const auto english = std::ranges::find(locales, QString(Localization::FallbackCode), &Locale::code);
+    ASSERT_NE(english, locales.end());
+    const std::map<std::string, QString>& reference = english->tables.at("Table");
+    for (const Locale& locale : locales) {
+        ASSERT_EQ(locale.tables.size(), 1u) << locale.code.toStdString();
+        const std::map<std::string, QString>& table = locale.tables.at("Table");
+        for (const auto& [key, text] : reference) {
+            const auto translated = table.find(key);
+            if (translated == table.end()) {
+                ADD_FAILURE() << locale.code.toStdString() << " lacks " << key;
+                continue;
+            }
+            EXPECT_FALSE(IsBlank(translated->second)) << locale.code.toStdString() << " " << key;
+            EXPECT_EQ(Placeholders(translated->second), Placeholders(text)) << locale.code.toStdString() << " " << key;
+        }
+        for (const auto& entry : table) {
+            EXPECT_TRUE(reference.contains(entry.first)) << locale.code.toStdString() << " has " << entry.first;
+        }
+    }
 }
 
 class BadWords : public GameTest {
