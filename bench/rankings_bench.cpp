@@ -41,24 +41,37 @@ void Draw(TestGame& game) {
     QCoreApplication::sendEvent(&game.app.stage, &update);
 }
 
-/// A lobby's first reply: every row of the list is made, then filled.
+/// A lobby's first reply: the rows that the list lacks are made, some in each frame, and filled.
 void FillTheLeaderboard(benchmark::State& state) {
     const LeaderboardResponse reply = HundredRows();
-    std::vector<double> fills;
+    std::vector<double> frames;
+    std::vector<double> totals;
+    double framesToFull = 0;
     for ([[maybe_unused]] auto iteration : state) {
         state.PauseTiming();
         TestGame game;
         game.http->isDown = true;
         game.LoadScene(LeaderboardScene);
-        game.Step();
+        // Until its own load has failed, which hides every row.
+        game.Step(5);
         auto& popup = game.Named<RankingPopupUI>("Rankings");
         state.ResumeTiming();
-        fills.push_back(Milliseconds([&] { popup.HandleLeaderboardLoaded(reply); }));
+        double total = Milliseconds([&] { popup.HandleLeaderboardLoaded(reply); });
+        frames.push_back(total);
+        int frameCount = 1;
+        for (; popup.GridItems().size() < 97 && frameCount < 100; ++frameCount) {
+            frames.push_back(Milliseconds([&] { game.Step(); }));
+            total += frames.back();
+        }
+        totals.push_back(total);
+        framesToFull = frameCount;
         if (popup.GridItems().size() != 97) state.SkipWithError("The list is not full");
     }
-    state.counters["fill_median_ms"] = Percentile(fills, 50);
-    state.counters["fill_max_ms"] = Percentile(fills, 100);
-    state.SetLabel("target: fill at most 16 ms");
+    state.counters["frame_max_ms"] = Percentile(frames, 100);
+    state.counters["frame_median_ms"] = Percentile(frames, 50);
+    state.counters["frames_to_full"] = framesToFull;
+    state.counters["total_median_ms"] = Percentile(totals, 50);
+    state.SetLabel("target: each frame of the fill at most 16 ms");
 }
 BENCHMARK(FillTheLeaderboard)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -69,13 +82,15 @@ void ScrollTheLeaderboard(benchmark::State& state) {
     game.app.stage.resize(1080, 1920);
     game.app.stage.show();
     game.LoadScene(LeaderboardScene);
-    game.Step();
+    game.Step(5);
     auto& popup = game.Named<RankingPopupUI>("Rankings");
     popup.HandleLeaderboardLoaded(HundredRows());
     popup.OpenPopup();
     auto& list = game.Named<ScrollView>("LeaderboardList");
     WaitFor([&] { return game.app.stage.isExposed(); });
     game.Step();
+    // The render loop would lay it out before its next drawing; the bench draws by hand.
+    list.ForceLayout();
     Draw(game);
 
     std::vector<double> frames;

@@ -70,14 +70,9 @@ void RankingPopupUI::HandleLeaderboardLoaded(const LeaderboardResponse& reply) {
         ++i;
     }
 
-    if (gridItemPrefab && gridRoot) {
-        const std::size_t count = top.size() > 3 ? top.size() - 3 : 0;
-        gridItems.EnsureCount(gridItemPrefab, gridRoot, static_cast<qsizetype>(count));
-        for (std::size_t i = 0; i < gridItems.Items().size(); ++i) {
-            if (RankingItemUI* row = gridItems.Items()[i])
-                row->Show(entry(i + 3), avatarDatabase, rankConfig);
-        }
-    }
+    gridGrowth.Stop();
+    ShowGridRows(0);
+    if (std::ssize(gridItems.Items()) < GridCount()) gridGrowth = StartRoutine(GrowGrid());
 
     if (!myRankingItem) return;
     std::optional<RankingEntryData> mine = shown.me;
@@ -89,7 +84,34 @@ void RankingPopupUI::HandleLeaderboardLoaded(const LeaderboardResponse& reply) {
     myRankingItem->Show(mine, avatarDatabase, rankConfig);
 }
 
+qsizetype RankingPopupUI::GridCount() const {
+    const qsizetype rows = cachedResponse ? std::ssize(cachedResponse->top) : 0;
+    return gridItemPrefab && gridRoot ? std::max<qsizetype>(0, rows - 3) : 0;
+}
+
+void RankingPopupUI::ShowGridRows(qsizetype from) {
+    const qsizetype count = GridCount();
+    gridItems.EnsureCount(gridItemPrefab, gridRoot, std::min(count, from + RowsPerFrame));
+    const auto& rows = gridItems.Items();
+    for (auto i = static_cast<std::size_t>(from); i < rows.size(); ++i) {
+        if (!rows[i]) continue;
+        if (static_cast<qsizetype>(i) < count) {
+            rows[i]->Show(cachedResponse->top[i + 3], avatarDatabase, rankConfig);
+        } else {
+            rows[i]->Hide();
+        }
+    }
+}
+
+Routine RankingPopupUI::GrowGrid() {
+    while (std::ssize(gridItems.Items()) < GridCount()) {
+        co_await NextFrame();
+        ShowGridRows(std::ssize(gridItems.Items()));
+    }
+}
+
 void RankingPopupUI::HandleLeaderboardFailed(const QString& error) {
+    gridGrowth.Stop();
     isLoading = false;
     HideAllRows();
     LogWarning("[Leaderboard] Ranking popup failed: " + error);

@@ -12,6 +12,9 @@ class RankingPopupUI : public Behaviour {
     QML_ELEMENT
 
 public:
+    /// Rows that one frame makes, so that a long list arrives without a stutter.
+    static constexpr qsizetype RowsPerFrame = 10;
+
     REFERENCE(AvatarDatabase, avatarDatabase)
     REFERENCE(RankProgressionConfig, rankConfig)
     FIELD(int, leaderboardLimit, 100)
@@ -46,9 +49,14 @@ protected:
 
 private:
     void LoadLeaderboard();
+    qsizetype GridCount() const;
+    /// Shows the list's rows from `from` on, making as many as one frame may.
+    void ShowGridRows(qsizetype from);
+    Routine GrowGrid();
     void HideAllRows();
 
     RankingRows gridItems;
+    RoutineHandle gridGrowth;
     bool isLoading = false;
     bool hasLoadedThisScene = false;
     std::optional<LeaderboardResponse> cachedResponse;

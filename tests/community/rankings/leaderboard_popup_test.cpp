@@ -93,6 +93,14 @@ TEST_F(LeaderboardPopupTest, PlacesOneToThreeStandOnThePodiumAndTheRestInTheList
     ASSERT_EQ(list.size(), 7);
     EXPECT_EQ(list.front(), "4 Thunderpaw 2820 Alpha");
     EXPECT_FALSE(Named("LeaderboardPopup").IsActive()) << "filled while it is hidden";
+
+    // A long list is made over a few frames, in order.
+    Enter(100);
+    Step(3);
+    const QStringList all = Shown(popup->GridItems());
+    ASSERT_EQ(all.size(), 29);
+    EXPECT_EQ(all.mid(6, 2), (QStringList{"10 Moon Howler 1380 Top Dog", "11 Captain Woof 1200 Top Dog"}));
+    EXPECT_EQ(all.back(), "31 Ann 0 Puppy");
 }
 
 TEST_F(LeaderboardPopupTest, AShorterReplyReusesTheListsRowsAndHidesTheRest) {
