@@ -1,10 +1,10 @@
-#include "core/text/chat_bad_words_filter.h"
-#include "core/text/kestrun_localized_text.h"
-#include "game_test.h"
-
 #include <QRegularExpression>
 
 #include <set>
+
+#include "core/text/chat_bad_words_filter.h"
+#include "core/text/kestrun_localized_text.h"
+#include "game_test.h"
 
 namespace kestrun {
 namespace {
@@ -46,10 +46,12 @@ TEST_F(LocalizedText, EveryTableHasEveryKeyWithTheSamePlaceholders) {
                 continue;
             }
             EXPECT_FALSE(IsBlank(translated->second)) << locale.code.toStdString() << " " << key;
-            EXPECT_EQ(Placeholders(translated->second), Placeholders(text)) << locale.code.toStdString() << " " << key;
+            EXPECT_EQ(Placeholders(translated->second), Placeholders(text))
+                << locale.code.toStdString() << " " << key;
         }
         for (const auto& entry : table) {
-            EXPECT_TRUE(reference.contains(entry.first)) << locale.code.toStdString() << " has " << entry.first;
+            EXPECT_TRUE(reference.contains(entry.first))
+                << locale.code.toStdString() << " has " << entry.first;
         }
     }
 }
