@@ -70,6 +70,14 @@ GameObject {
         icon: "icons/friends"
     }
 
+    Button {
+        id: settingsButton
+        name: "OpenSettings"
+        x: 916; y: 366; width: 120; height: 120
+        color: Theme.deepBlue
+        icon: "icons/gear"
+    }
+
     // Along the bottom edge, beneath everything but the popups.
     BattleWinTicker { y: 1852 }
 
@@ -139,6 +147,34 @@ GameObject {
     }
     LeaderboardPopup { id: leaderboard }
     SupportersPopup { id: supporters }
+
+    GameObject {
+        name: "Settings"
+
+        ManagerSetting {
+            openSettingsButton: settingsButton
+            settingsPopup: settings
+            turnSoundOnButton: settings.soundOn
+            turnSoundOffButton: settings.soundOff
+            turnBackupMicOnButton: settings.backupMicOn
+            turnBackupMicOffButton: settings.backupMicOff
+            turnBattleWinNotificationsOnButton: settings.notificationsOn
+            turnBattleWinNotificationsOffButton: settings.notificationsOff
+        }
+        LocalizationLanguageSelectorUI {
+            openButton: settings.languageButton
+            popup: languages
+            currentLanguageText: settings.languageText
+            listParent: languages.listRoot
+            listItemPrefab: Component { ChatLanguageRow {} }
+        }
+        PlayStoreReviewButton { reviewButton: settings.rateButton }
+        ForceUpdateManager { updatePopup: update; storeButton: update.storeButton }
+    }
+    SettingsPopup { id: settings }
+    LanguagePopup { id: languages }
+    // Over every other popup: nothing else may be used while it stands.
+    UpdatePopup { id: update }
 
     Toasts {}
 

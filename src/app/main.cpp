@@ -18,6 +18,7 @@
 #include "server/server.h"
 #include "services/ads/house_ads.h"
 #include "services/chat/qt_web_socket_network.h"
+#include "services/device/app_store.h"
 #include "services/realtime/enet_network.h"
 #include "services/server_address.h"
 
@@ -92,6 +93,7 @@ int Run(int argc, char** argv) {
     app.Provide<WebSocketNetwork>(std::make_shared<QtWebSocketNetwork>());
     app.Provide<AdNetwork>(std::make_shared<HouseAdNetwork>());
     app.Provide<ConsentService>(std::make_shared<HouseConsent>());
+    app.Provide<AppStore>(std::make_shared<DesktopAppStore>());
     StartGame(app);
 
     const FrameLoop loop(app);

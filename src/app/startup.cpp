@@ -11,6 +11,7 @@
 #include "core/runtime/single_event_system_guard.h"
 #include "core/scores/player_stats_tracker.h"
 #include "core/settings/manager_setting.h"
+#include "core/store/in_app_review_prompt_manager.h"
 #include "core/ui/banner_ad_popup_blocker.h"
 #include "economy/ads/ad_mob_consent_manager.h"
 #include "economy/ads/battle_interstitial_ad_manager.h"
@@ -63,6 +64,7 @@ void StartGame(Application& app) {
     app.LoadFirstScene("Sanh");
 
     PlayerStatsTracker::EnsureInstance();
+    InAppReviewPromptManager::EnsureInstance();
     SingleEventSystemGuard::EnsureInstance();
     PhotonChatOnlineReporter::Bootstrap();
 }

@@ -4,6 +4,9 @@
 
 #include "core/text/chat_bad_words_filter.h"
 #include "core/text/kestrun_localized_text.h"
+#include "core/text/locale_codes.h"
+#include "core/text/localization_language_selector_ui.h"
+#include "engine/ui/label.h"
 #include "game_test.h"
 
 namespace kestrun {
@@ -54,6 +57,103 @@ TEST_F(LocalizedText, EveryTableHasEveryKeyWithTheSamePlaceholders) {
                 << locale.code.toStdString() << " has " << entry.first;
         }
     }
+}
+
+TEST(LocaleCodes, ComeInOneFormAndFollowTheDevice) {
+    const std::pair<const char*, const char*> codes[] = {
+        {"en-US", "en"},      {"EN_gb", "en"},      {"pt-BR", "pt"},      {"zh_CN", "zh-hans"},
+        {"zh_tw", "zh-hant"}, {"zh-HK", "zh-hant"}, {"zh-Hans-CN", "zh"}, {" tl ", "fil"},
+        {"Burmese", "my"},    {"", "en"},           {"  ", "en"},         {"-x", "-x"},
+        {"de", "de"},
+    };
+    for (const auto& [code, normal] : codes) EXPECT_EQ(NormalizeLocaleCode(code), normal) << code;
+
+    const std::pair<const char*, const char*> devices[] = {
+        {"zh_TW", "zh_tw"}, {"zh_HK", "zh_tw"}, {"zh_CN", "zh_cn"}, {"zh_Hant_CN", "zh_tw"},
+        {"it_IT", "en"},    {"en_US", "en"},    {"my_MM", "my"},    {"fil_PH", "fil"},
+        {"pt_BR", "pt"},    {"hi_IN", "hi"},    {"vi_VN", "vi"},
+    };
+    for (const auto& [locale, code] : devices) {
+        EXPECT_EQ(DefaultLocaleForLanguage(SystemLanguageName(QLocale(locale))), code) << locale;
+    }
+}
+
+class LanguageSelector : public GameTest {
+protected:
+    ~LanguageSelector() override { QLocale::setDefault(deviceLocale); }
+
+    void LoadSelector(const QString& options = {}) {
+        LoadScene(R"(
+            Button { id: open; name: 'Open' }
+            Label { id: current; name: 'Current' }
+            Label { name: 'Battle'; textKey: 'lobby.battle' }
+            GameObject { id: popup; name: 'Popup'; anchors.fill: parent
+                ScrollView { id: rows; anchors.fill: parent } }
+            GameObject { name: 'Selector'
+                LocalizationLanguageSelectorUI { id: selector; openButton: open; popup: popup
+                    currentLanguageText: current; listParent: rows.stack
+                    listItemPrefab: Component { Label { height: 40; width: 300; fontFamily: 'Noto Sans Devanagari' } } )" +
+                  options + R"( } })");
+        Step();
+    }
+
+    LocalizationLanguageSelectorUI& Selector() { return Named<LocalizationLanguageSelectorUI>("Selector"); }
+    QString Stored() {
+        return SettingsStore(folder.filePath("settings.json")).GetString(Selector().SelectedLocaleKey);
+    }
+
+    const QLocale deviceLocale;
+};
+
+TEST_F(LanguageSelector, AFirstRunFollowsTheDeviceAndARowTapChangesEveryTextAtOnce) {
+    QLocale::setDefault(QLocale("zh_TW"));
+    LoadSelector();
+    EXPECT_EQ(Stored(), "zh_tw") << "the device's code is stored as it is";
+    EXPECT_EQ(app.localization.SelectedCode(), "zh-Hant");
+    EXPECT_EQ(Named<Label>("Current").Text(), "繁體中文");
+    EXPECT_EQ(Selector().spawnedLanguageCodes.size(), 16);
+    EXPECT_FALSE(Named("Popup").IsActive());
+
+    Tap("Open");
+    // As a tap: the rows of a list are laid out only when the window is drawn.
+    emit Named("List_Language_de").Clicked({});
+    EXPECT_EQ(Stored(), "de");
+    EXPECT_EQ(Named<Label>("Battle").Text(), "KAMPF");
+    EXPECT_EQ(Named<Label>("Current").Text(), "Deutsch");
+    EXPECT_TRUE(Named("Popup").IsActive()) << "the popup stays open";
+}
+
+TEST_F(LanguageSelector, AnUnknownLanguageGivesEnglish) {
+    QLocale::setDefault(QLocale("it_IT"));
+    LoadSelector();
+    EXPECT_EQ(Stored(), "en");
+    Selector().SelectLanguage("xx-YY");
+    EXPECT_EQ(Stored(), "en");
+    EXPECT_EQ(app.localization.SelectedCode(), "en");
+
+    app.settings.SetString(Selector().SelectedLocaleKey, "nl");
+    app.settings.Save();
+    LoadSelector();
+    EXPECT_EQ(app.localization.SelectedCode(), "en");
+    EXPECT_EQ(Stored(), "nl") << "a stored code without a table is kept for a later version";
+}
+
+TEST_F(LanguageSelector, OptionsSetInTheSceneMakeOneRowACodeAndNameWhatTheyCan) {
+    app.settings.SetString(LocalizationLanguageSelectorUI::SelectedLocaleKey, "EN-us");
+    LoadSelector(R"(
+        manualLanguageOptions: [
+        LanguageOption { localeCode: 'pt'; displayName: 'Português' },
+        LanguageOption { localeCode: 'pt-BR'; displayName: 'Brasileiro' },
+        LanguageOption { localeCode: 'en'; displayName: 'English' }])");
+    EXPECT_EQ(Selector().spawnedLanguageCodes, QStringList({"pt", "en"}));
+    EXPECT_EQ(Named<Label>("List_Language_pt").Text(), "Português");
+    EXPECT_EQ(Selector().selectedLocaleCode, "en");
+    EXPECT_EQ(Named("List_Language_en").Get<ChatLanguageListItemUI>()->LanguageKey(), "en");
+
+    app.localization.Select("fil");
+    Step();
+    EXPECT_EQ(Named<Label>("Current").Text(), "Filipino") << "the table's own name";
+    EXPECT_EQ(Selector().GetLanguageDisplayName("xx_YY"), "XX");
 }
 
 class BadWords : public GameTest {

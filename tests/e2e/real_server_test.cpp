@@ -91,8 +91,9 @@ TEST_F(AgainstRealServer, TheGameRecoversWhenTheServerIsBack) {
         EXPECT_TRUE(RefreshEnergy());
         server.Stop(SIGKILL);
     }
-    // The chat found no server either; it asks once in a run.
+    // The chat found no server either; it asks once in a run, as does the version check.
     TakeWarnings("[Chat Transport] Config load failed");
+    EXPECT_EQ(TakeWarnings("[Update] Check failed: "), 1);
 }
 
 TEST_F(AgainstRealServer, OnlyACertificateThatVerifiesIsAccepted) {

@@ -1,9 +1,11 @@
+#include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/label.h"
 #include "engine/ui/picture.h"
+#include "engine/ui/popup_closer.h"
 #include "engine/ui/rich_text.h"
 #include "game_test.h"
 
@@ -120,6 +122,50 @@ TEST(RichText, KnowsTwoTagsAndEscapesTheRest) {
         {"a  b\nc", "a &nbsp;b<br>c"},
     };
     for (const auto& [rich, styled] : cases) EXPECT_EQ(RichTextToStyledText(rich, 40), styled);
+}
+
+TEST_F(Widgets, APopupClosesByItsButtonATapOutsideItsCardAndEscapeToTheLastOpened) {
+    LoadScene(
+        "Popup { name: 'First'; cardHeight: 400 }"
+        "Popup { name: 'Second'; cardHeight: 400 }"
+        "Popup { name: 'Fixed'; cardHeight: 400; closable: false; active: false }"
+        "GameObject { name: 'Bare'; active: false; PopupCloser {} }");
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(&app.stage, key);
+        Step();
+    };
+    const auto tapAt = [&](QPoint point) {
+        QTest::mouseClick(&app.stage, Qt::LeftButton, {}, point);
+        Step();
+    };
+    const QPoint corner = ScreenPoint("First") - QPoint(ScreenPoint("First").x() - 4, 0);
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(Named("Second").IsActive());
+    EXPECT_TRUE(Named("First").IsActive());
+
+    tapAt(ScreenPoint("First"));
+    EXPECT_TRUE(Named("First").IsActive()) << "a tap on the card";
+    tapAt(ScreenPoint("FirstClose") + QPoint(-300, 20));
+    EXPECT_TRUE(Named("First").IsActive()) << "a tap on the title";
+    tapAt(corner);
+    EXPECT_FALSE(Named("First").IsActive());
+
+    Named("Second").SetActive(true);
+    Tap("SecondClose");
+    EXPECT_FALSE(Named("Second").IsActive());
+
+    Named("Fixed").SetActive(true);
+    Step();
+    tapAt(corner);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(Named("Fixed").IsActive());
+
+    Named("Bare").SetActive(true);
+    Step();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(Named("Bare").IsActive()) << "one without a close button hides";
+    EXPECT_TRUE(Named("Fixed").IsActive());
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ TestGame::TestGame() : app(folder.filePath("settings.json")) {
     consent = std::make_shared<FakeConsent>();
     app.Provide<AdNetwork>(ads);
     app.Provide<ConsentService>(consent);
+    store = std::make_shared<FakeAppStore>();
+    app.Provide<AppStore>(store);
     RegisterScenes(app);
     ConnectLayers(app);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "support/fake_ads.h"
+#include "support/fake_app_store.h"
 #include "support/fake_http.h"
 #include "support/fake_microphone.h"
 #include "support/fake_realtime.h"
@@ -49,6 +50,7 @@ public:
     // Made with the application, since they answer between its frames.
     std::shared_ptr<FakeAdNetwork> ads;
     std::shared_ptr<FakeConsent> consent;
+    std::shared_ptr<FakeAppStore> store;
 };
 
 }  // namespace kestrun

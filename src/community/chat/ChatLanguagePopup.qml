@@ -15,6 +15,8 @@ GameObject {
     active: false
 
     DongPopupKhiClickNenToiUI { id: closer; danhSachVungLoaiTru: [card] }
+    // Escape closes it before the chat beneath.
+    PopupCloser {}
 
     Rectangle { anchors.fill: parent; color: Theme.dim }
     Panel {

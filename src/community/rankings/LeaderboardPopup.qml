@@ -21,7 +21,6 @@ Popup {
     cardHeight: 1720
     active: false
 
-    DongPopupKhiClickNenToiUI { danhSachVungLoaiTru: [popup.card] }
 
     Item {
         parent: popup.card

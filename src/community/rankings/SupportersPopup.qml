@@ -23,7 +23,6 @@ Popup {
         supportRankingGridRoot: list.stack
         supportRankingItemPrefab: Component { RankingRow {} }
     }
-    DongPopupKhiClickNenToiUI { danhSachVungLoaiTru: [popup.card] }
 
     Item {
         parent: popup.card

@@ -1,12 +1,19 @@
 #include "core/settings/manager_setting.h"
 
-namespace kestrun {
+#include "core/ui/banner_ad_popup_blocker.h"
 
+namespace kestrun {
 namespace {
 
 void Store(const char* key, bool enabled) {
     App().settings.SetInt(key, enabled ? 1 : 0);
     App().settings.Save();
+}
+
+/// Exactly one of the pair shows: the one whose tap flips the setting.
+void ShowPair(Button* onButton, Button* offButton, bool isOn) {
+    if (onButton) onButton->SetActive(!isOn);
+    if (offButton) offButton->SetActive(isOn);
 }
 
 }  // namespace
@@ -24,6 +31,49 @@ void ManagerSetting::SetBackupMicModeEnabled(bool enabled) {
 void ManagerSetting::SetBattleWinNotificationsEnabled(bool enabled) {
     Store(BattleWinNotificationsEnabledKey, enabled);
     emit Changes().BattleWinNotificationsChanged(enabled);
+}
+
+void ManagerSetting::OpenSettings() {
+    if (!settingsPopup) return;
+    BannerAdPopupBlocker::Begin(settingsPopup);
+    settingsPopup->SetActive(true);
+    RefreshButtons();
+}
+
+void ManagerSetting::RefreshButtons() {
+    ShowPair(turnSoundOnButton, turnSoundOffButton, IsSoundEnabled());
+    ShowPair(turnBackupMicOnButton, turnBackupMicOffButton, IsBackupMicModeEnabled());
+    ShowPair(turnBattleWinNotificationsOnButton, turnBattleWinNotificationsOffButton,
+             AreBattleWinNotificationsEnabled());
+}
+
+void ManagerSetting::Awake() {
+    BannerAdPopupBlocker::EnsureOn(settingsPopup);
+    if (hidePopupOnAwake && settingsPopup) settingsPopup->SetActive(false);
+    ApplySoundSetting();
+    RefreshButtons();
+}
+
+void ManagerSetting::OnEnable() {
+    ListenWhileEnabled(openSettingsButton, &Button::Clicked, &ManagerSetting::OpenSettings);
+    const std::pair<Button*, std::function<void()>> handlers[] = {
+        {turnSoundOnButton, [this] { SetSoundEnabled(true); }},
+        {turnSoundOffButton, [this] { SetSoundEnabled(false); }},
+        {turnBackupMicOnButton, [this] { SetBackupMicModeEnabled(true); }},
+        {turnBackupMicOffButton, [this] { SetBackupMicModeEnabled(false); }},
+        {turnBattleWinNotificationsOnButton, [this] { SetBattleWinNotificationsEnabled(true); }},
+        {turnBattleWinNotificationsOffButton, [this] { SetBattleWinNotificationsEnabled(false); }},
+    };
+    for (const auto& [button, handler] : handlers) ListenWhileEnabled(button, &Button::Clicked, handler);
+    for (auto signal : {&SettingChanges::SoundEnabledChanged, &SettingChanges::BackupMicModeChanged,
+                        &SettingChanges::BattleWinNotificationsChanged}) {
+        ListenWhileEnabled(&Changes(), signal, &ManagerSetting::RefreshButtons);
+    }
+}
+
+void ManagerSetting::Start() {
+    ApplySoundSetting();
+    RefreshButtons();
 }
 
 }  // namespace kestrun

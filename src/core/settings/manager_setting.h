@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "engine/application.h"
+#include "engine/ui/button.h"
 
 namespace kestrun {
 
@@ -18,25 +19,51 @@ signals:
     void BattleWinNotificationsChanged(bool enabled);
 };
 
-/// The player's three on/off settings, read from the store on every call, so valid in any scene.
-class ManagerSetting {
+/// The player's three on/off settings, read from the store on every call, so valid in any scene, and
+/// the lobby's popup with an on/off pair of buttons for each.
+class ManagerSetting : public Behaviour {
+    Q_OBJECT
+    QML_ELEMENT
+
 public:
     static constexpr auto SoundEnabledKey = "Kestrun.Settings.SoundEnabled";
     static constexpr auto BackupMicModeKey = "Kestrun.Settings.BackupMicMode";
     static constexpr auto BattleWinNotificationsEnabledKey = "Kestrun.Settings.BattleWinNotificationsEnabled";
+
+    REFERENCE(Button, openSettingsButton)
+    REFERENCE(GameObject, settingsPopup)
+    FIELD(bool, hidePopupOnAwake, true)
+    REFERENCE(Button, turnSoundOnButton)
+    REFERENCE(Button, turnSoundOffButton)
+    REFERENCE(Button, turnBackupMicOnButton)
+    REFERENCE(Button, turnBackupMicOffButton)
+    REFERENCE(Button, turnBattleWinNotificationsOnButton)
+    REFERENCE(Button, turnBattleWinNotificationsOffButton)
 
     static bool IsSoundEnabled() { return App().settings.GetInt(SoundEnabledKey, 1) != 0; }
     static bool IsBackupMicModeEnabled() { return App().settings.GetInt(BackupMicModeKey, 0) != 0; }
     static bool AreBattleWinNotificationsEnabled() {
         return App().settings.GetInt(BattleWinNotificationsEnabledKey, 1) != 0;
     }
+    static bool ShouldShowBackupMicControls() { return true; }
+    /// Passes the stored sound setting to the voice playback.
+    static void ApplySoundSetting() { emit Changes().SoundEnabledChanged(IsSoundEnabled()); }
 
-    /// Each stores and saves, then notifies, also when nothing changes.
+    /// Each stores and saves, then notifies, also when nothing changes; an enabled popup, told last,
+    /// then shows the new state.
     static void SetSoundEnabled(bool enabled);
     static void SetBackupMicModeEnabled(bool enabled);
     static void SetBattleWinNotificationsEnabled(bool enabled);
 
+    void OpenSettings();
+    void RefreshButtons();
+
     static SettingChanges& Changes() { return App().State<SettingChanges>(); }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
 };
 
 }  // namespace kestrun

@@ -16,7 +16,7 @@ GameObject {
     anchors.fill: parent
     raycastTarget: true
 
-    PopupCloser { id: closer; closeButton: close }
+    PopupCloser { id: closer; closeButton: close; panel: card }
 
     Rectangle { anchors.fill: parent; color: Theme.dim }
     Panel {
@@ -27,6 +27,8 @@ GameObject {
         Panel {
             x: 130; y: -70; width: 660; height: 150
             color: Theme.deepBlue
+            // Part of the card: a tap on it closes nothing.
+            raycastTarget: true
 
             Headline { id: title; anchors { fill: parent; margins: 24 } fontSize: 80 }
         }

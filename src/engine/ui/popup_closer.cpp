@@ -12,13 +12,23 @@ std::vector<PopupCloser*>& OpenPopups() {
 }  // namespace
 
 void PopupCloser::PressEscape() {
-    Button* button = OpenPopups().empty() ? nullptr : OpenPopups().back()->closeButton;
-    if (button && button->isVisible() && button->IsInteractable()) emit button->Clicked({});
+    if (!OpenPopups().empty()) OpenPopups().back()->PressClose();
+}
+
+void PopupCloser::PressClose() const {
+    if (!closeButton) {
+        if (hidesPopup) Object().SetActive(false);
+    } else if (closeButton->isVisible() && closeButton->IsInteractable()) {
+        emit closeButton->Clicked({});
+    }
 }
 
 void PopupCloser::OnEnable() {
     OpenPopups().push_back(this);
     if (hidesPopup) ListenWhileEnabled(closeButton, &Button::Clicked, [this] { Object().SetActive(false); });
+    ListenWhileEnabled(&Object(), &GameObject::Clicked, [this](QPointF screenPoint) {
+        if (panel && !panel->ContainsScreenPoint(screenPoint)) PressClose();
+    });
 }
 
 void PopupCloser::OnDisable() {
