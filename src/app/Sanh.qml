@@ -23,6 +23,7 @@ GameObject {
         width: parent.width
 
         EnergyMeter { x: 660; y: 10 }
+        PlayerCard { id: playerCard; x: 24; y: 12 }
         LobbyRank { x: 184; y: 82 }
 
         Picture { x: 252; y: 150; width: 575; height: 230; sprite: "logo" }
@@ -125,7 +126,6 @@ GameObject {
         ButtonAction { button: joinPopup.closeButton; target: friend; method: "CancelFriendRoom" }
     }
     MatchingPopup { id: matching }
-
     GameObject {
         name: "Rankings"
 
@@ -147,6 +147,9 @@ GameObject {
     }
     LeaderboardPopup { id: leaderboard }
     SupportersPopup { id: supporters }
+    // Over the rankings, whose rows open it.
+    LobbyProfile { card: playerCard }
+
 
     GameObject {
         name: "Settings"

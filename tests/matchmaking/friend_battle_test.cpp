@@ -189,7 +189,7 @@ TEST_F(FriendBattle, ADisconnectDuringTheRequestSendsItAgainOnReconnect) {
 
 TEST_F(FriendBattle, ATakenNumberIsReplacedAtOnce) {
     OtherConnects();
-    // The number that the seeded draw gives first.
+    // The number that the seeded draw gives first, whatever the lobby has drawn already.
     app.random = Random(1);
     const QString first = FriendBattleManager::GenerateRoomId();
     app.random = Random(1);

@@ -114,6 +114,22 @@ TEST_F(ServerApi, AProfileKeepsTheHighestCounters) {
     EXPECT_EQ(Profile(ann, "avatar_id pvp_matches friend_matches account_age_days"), "avatar_04 5 3 2");
 }
 
+TEST_F(ServerApi, AProfileHasEveryFieldAndNoHighestBelowTheScore) {
+    Delta(ann, 12, "Ann");
+    const json::object profile = Get("player_profile.php?player_uid=" + ann).at("profile").as_object();
+    std::vector<std::string> fields;
+    for (const auto& field : profile) fields.emplace_back(field.key());
+    EXPECT_THAT(fields, testing::ElementsAre("player_uid", "player_name", "avatar_id", "score",
+                                             "highest_score", "leaderboard_rank", "pvp_matches",
+                                             "friend_matches", "account_age_days", "chat_messages", "band"));
+
+    // The best of all is a bot, which no battle has taken higher than where it started.
+    const json::value best = Get("leaderboard.php?limit=1").at("top").at(0);
+    ASSERT_EQ(best.at("is_bot"), 1);
+    EXPECT_EQ(Profile(Pick(best, "player_uid"), "player_name score highest_score leaderboard_rank"),
+              Pick(best, "player_name score score rank"));
+}
+
 TEST_F(ServerApi, OwnRanksAgreeWithTheListAfterAnyChanges) {
     Random random(7);
     for (int i = 0; i < 2000; ++i) Delta(NumberedUid(random.RangeInt(1, 60)), random.RangeInt(-25, 30));
@@ -303,6 +319,8 @@ TEST_F(ServerApi, BadRequestsGetAMessageAndChangeNothing) {
         {"GET", "leaderboard.php?player_uid=1", "", 400},
         {"GET", "chat_messages_v3.php?channel=%7", "", 400},
         {"GET", "player_profile.php?player_uid=" + ann, "", 404},
+        {"GET", "player_profile.php?player_uid=", "", 400},
+        {"GET", "player_profile.php?player_uid=" + std::string(65, 'a'), "", 400},
     };
     const auto changes = [this] { return server.database.SelectOne<int>("SELECT total_changes()"); };
     const auto before = changes();

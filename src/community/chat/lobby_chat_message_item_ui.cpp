@@ -1,6 +1,7 @@
 #include "community/chat/lobby_chat_message_item_ui.h"
 
 #include "community/chat/chat_time.h"
+#include "community/profile/player_profile_popup_ui.h"
 #include "core/player/match_player_data.h"
 #include "core/text/kestrun_localized_text.h"
 
@@ -61,8 +62,7 @@ void LobbyChatMessageItemUI::BindMissingReferences() {
 
 void LobbyChatMessageItemUI::OnPointerClick() {
     if (clickOverride.IsSet()) return clickOverride();
-    if (!OpensProfileOnTap()) return;
-    // The sender's profile opens here once the profile popup exists.
+    if (OpensProfileOnTap()) PlayerProfilePopupUI::OpenProfile(*currentData);
 }
 
 void LobbyChatDayItemUI::Show(const QString& text) {

@@ -1,5 +1,6 @@
 #include "community/rankings/ranking_item_ui.h"
 
+#include "community/profile/player_profile_popup_ui.h"
 #include "core/player/match_player_data.h"
 #include "core/text/kestrun_localized_text.h"
 
@@ -46,7 +47,7 @@ void RankingItemUI::OnEnable() {
 }
 
 void RankingItemUI::OnPointerClick() {
-    if (currentData && !currentData->is_bot) emit ProfileRequests().OpenProfile(*currentData);
+    if (currentData && !currentData->is_bot) PlayerProfilePopupUI::OpenProfile(*currentData);
 }
 
 }  // namespace kestrun

@@ -10,14 +10,6 @@
 
 namespace kestrun {
 
-/// Where a tapped row asks for a player's profile; the profile popup answers.
-class RankingProfileRequests : public QObject {
-    Q_OBJECT
-
-signals:
-    void OpenProfile(const kestrun::RankingEntryData& data);
-};
-
 /// One row of a ranking: place, name, avatar, rank and score. A tap on a player's row opens their profile.
 class RankingItemUI : public Behaviour {
     Q_OBJECT
@@ -35,8 +27,6 @@ public:
     REFERENCE(Label, rankNameText)
     REFERENCE(Label, scoreText)
     FIELD(kestrun::LocalizedString, defaultPlayerNameText, "player.default")
-
-    static RankingProfileRequests& ProfileRequests() { return App().State<RankingProfileRequests>(); }
 
     /// A blank `scoreOverrideText` shows the score.
     void Show(const std::optional<RankingEntryData>& data, const AvatarDatabase* avatarDatabase,

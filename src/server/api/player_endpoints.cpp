@@ -50,8 +50,10 @@ std::string Energy(Api& server, const Request& request) {
 }
 
 std::string PlayerProfile(Api& server, const Request& request) {
+    // Bots stand on the leaderboard too, under ids of their own, so any short id is looked up.
     const std::string uid = request.Parameter("player_uid");
-    RequirePlayerUid(uid);
+    Require(!uid.empty(), "player_uid: missing");
+    RequireShort(uid, "player_uid");
     auto profile = server.players.Profile(uid, request.now);
     if (!profile) throw Refusal("No such player", 404);
     profile->band = server.settings.Band(uid);

@@ -88,9 +88,12 @@ int Players::RankOfScore(int score) {
 }
 
 std::optional<api::PlayerProfileData<>> Players::Profile(const std::string& uid, UnixTime now) {
+    // A bot starts at a score that no battle gave it, so its highest is at least that.
     auto profile = database.SelectOne<api::PlayerProfileData<>>(
-        "SELECT *, max(0, ? - created_at) / ? AS account_age_days FROM players WHERE player_uid = ?", now,
-        SecondsPerDay, uid);
+        "SELECT player_uid, player_name, avatar_id, score, max(highest_score, score) AS highest_score, "
+        "       pvp_matches, friend_matches, chat_messages, max(0, ? - created_at) / ? AS account_age_days "
+        "FROM players WHERE player_uid = ?",
+        now, SecondsPerDay, uid);
     if (profile) profile->leaderboard_rank = RankOfScore(profile->score);
     return profile;
 }

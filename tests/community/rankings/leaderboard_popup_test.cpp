@@ -1,5 +1,6 @@
 #include <QtTest/qtestmouse.h>
 
+#include "community/profile/player_profile_popup_ui.h"
 #include "community/rankings/ranking_popup_ui.h"
 #include "core/player/match_player_data.h"
 #include "core/text/chat_bad_words_filter.h"
@@ -49,8 +50,8 @@ protected:
     }
 
     /// The popup in a scene of its own, loaded with the real server's leaderboard.
-    void Enter(int limit = 100, bool submitFirst = true) {
-        LoadScene(QString(R"(
+    void Enter(int limit = 100, bool submitFirst = true, const QString& more = {}) {
+        LoadScene(more + QString(R"(
             GameObject {
                 name: "Rankings"
                 RankingPopupUI {
@@ -65,8 +66,8 @@ protected:
             Button { id: open; name: "Open" }
             LeaderboardPopup { id: board }
         )")
-                      .arg(limit)
-                      .arg(submitFirst ? "true" : "false"));
+                             .arg(limit)
+                             .arg(submitFirst ? "true" : "false"));
         popup = &Named<RankingPopupUI>("Rankings");
         Step(4);
     }
@@ -199,23 +200,25 @@ TEST_F(LeaderboardPopupTest, ARowShowsAnyEntryWithinItsBoxes) {
 
 TEST_F(LeaderboardPopupTest, OnlyAPlayersRowOpensTheirProfileBannedOrNot) {
     http->server.settings.banned_players = {Ann.toStdString()};
-    Enter(2);
-    QStringList asked;
-    QObject::connect(&RankingItemUI::ProfileRequests(), &RankingProfileRequests::OpenProfile,
-                     [&asked](const RankingEntryData& data) { asked << data.player_uid; });
+    // Declared first, as in the lobby, and shown over the leaderboard all the same.
+    Enter(2, true, "PlayerCard { id: card } LobbyProfile { card: card } ");
+    const auto opened = [] { return PlayerProfilePopupUI::GetInstance()->ActivePlayerUid(); };
     Tap("Open");
     ASSERT_TRUE(Named("LeaderboardPopup").IsActiveInHierarchy());
     Tap("Podium1");
-    EXPECT_TRUE(asked.isEmpty()) << "a bot";
+    EXPECT_EQ(opened(), "") << "a bot";
     Tap("MyRanking");
-    EXPECT_EQ(asked, QStringList{Ann});
+    EXPECT_EQ(opened(), Ann);
+    EXPECT_TRUE(PlayerProfilePopupUI::GetInstance()->popup->IsActiveInHierarchy());
     EXPECT_EQ(Shown(popup->myRankingItem), "--- Ann 0 Puppy");
     EXPECT_TRUE(MatchPlayerData::IsPlayerBanned());
+    PlayerProfilePopupUI::GetInstance()->popup->SetActive(false);
 
     popup->top1Item->Hide();
     Tap("Podium1");
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(PlayerProfilePopupUI::GetInstance()->popup->IsActiveInHierarchy());
     EXPECT_TRUE(Named("LeaderboardPopup").IsActiveInHierarchy()) << "a tap on the card keeps it open";
+    Step(3);
     TakeLines("Ranking popup loaded");
 }
 

@@ -1,3 +1,4 @@
+#include "community/profile/player_profile_popup_ui.h"
 #include "community/rankings/support_ranking_panel.h"
 #include "game_test.h"
 #include "server/store/players.h"
@@ -12,7 +13,7 @@ std::string SupporterUid(int i) {
 class SupportRankingTest : public GameTest {
 protected:
     void Enter() {
-        LoadScene("SupportersPopup { id: supporters }");
+        LoadScene("SupportersPopup { id: supporters } PlayerCard { id: card } LobbyProfile { card: card }");
         panel = &Named<SupportRankingPanel>("SupportersPopup");
     }
     /// Opens the panel and gives what its rows show, "-" for each hidden one.
@@ -86,11 +87,18 @@ TEST_F(SupportRankingTest, ShowsEachSupporterWithTheAmountAndKeepsItsRows) {
     EXPECT_EQ(eight[6], "7 Player €20 Puppy");
 
     // Every supporter is a player, whose row opens their profile.
-    QStringList asked;
-    QObject::connect(&RankingItemUI::ProfileRequests(), &RankingProfileRequests::OpenProfile,
-                     [&asked](const RankingEntryData& data) { asked << data.player_uid; });
-    for (const auto& row : panel->SupportRankingItems()) emit row->Object().Clicked({});
-    EXPECT_EQ(asked.size(), 8);
+    QStringList opened;
+    for (const auto& row : panel->SupportRankingItems()) {
+        emit row->Object().Clicked({});
+        opened << PlayerProfilePopupUI::GetInstance()->ActivePlayerUid();
+    }
+    EXPECT_EQ(opened.size(), 8);
+    EXPECT_EQ(opened.removeDuplicates(), 0);
+    EXPECT_EQ(opened.front(), QString::fromStdString(SupporterUid(8)));
+    PlayerProfilePopupUI::GetInstance()->popup->SetActive(false);
+    Step(2);
+    // The last one has never played.
+    EXPECT_EQ(TakeWarnings("[Profile] Load failed: HTTP 404"), 1);
 
     Support(3);
     panel->LoadSupportRanking(true);
