@@ -85,6 +85,8 @@ void ScrollTheLeaderboard(benchmark::State& state) {
     game.Step(5);
     auto& popup = game.Named<RankingPopupUI>("Rankings");
     popup.HandleLeaderboardLoaded(HundredRows());
+    // The rest of the rows come over the next frames, while the popup is still closed.
+    game.RunUntil([&] { return popup.GridItems().size() == 97; }, 1);
     popup.OpenPopup();
     auto& list = game.Named<ScrollView>("LeaderboardList");
     WaitFor([&] { return game.app.stage.isExposed(); });
