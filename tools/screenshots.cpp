@@ -32,6 +32,22 @@ int main(int argc, char** argv) {
     };
     MatchPlayerData::SavePlayerName("Biscuit");
     MatchPlayerData::SavePlayerScore(1190);
+    // The server knows the same score, which the lobby takes from it, and a few who support the game.
+    Api& server = game.http->server;
+    const std::string biscuit = MatchPlayerData::PlayerUid().toStdString();
+    server.players.Add({biscuit, "Biscuit", "avatar_01"}, 0);
+    server.database.Run("UPDATE players SET score = 1190 WHERE player_uid = ?", biscuit);
+    const auto supporter = [&](int i, const char* name, const char* avatar, int score, double usd) {
+        const std::string uid = QString("%1").arg(i, 32, 16, QChar('0')).toStdString();
+        server.players.Add({uid, name, avatar}, 0);
+        server.database.Run("UPDATE players SET score = ? WHERE player_uid = ?", score, uid);
+        server.settings.supporters.push_back({uid, usd, ""});
+    };
+    supporter(1, "Rosie", "avatar_05", 2410, 50);
+    supporter(2, "Bruno the Extraordinarily Loud Bulldog of the North", "avatar_04", 880, 24.5);
+    supporter(3, "Mali", "avatar_08", 360, 10);
+    supporter(4, "Jiwoo", "avatar_02", 95, 5);
+    server.settings.supporters.push_back({biscuit, 3, ""});
     game.app.settings.SetString(LobbyPhotonChatManager::DynamicLanguagePrefsKey, "th");
     StartGame(game.app);
     // Until the chat's history has come.
@@ -72,6 +88,16 @@ int main(int argc, char** argv) {
     game.Step(3);
     shoot("chat");
     game.Tap("ChatPopupClose");
+    game.Step();
+
+    game.Tap("OpenLeaderboard");
+    game.Step(3);
+    shoot("leaderboard");
+    game.Tap("LeaderboardPopupClose");
+    game.Tap("OpenSupporters");
+    game.Step(3);
+    shoot("supporters");
+    game.Tap("SupportersPopupClose");
     game.Step();
 
     game.app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission),

@@ -24,9 +24,24 @@ GameObject {
 
         EnergyMeter { x: 660; y: 10 }
         PlayerCard { id: playerCard; x: 24; y: 12 }
+        LobbyRank { x: 184; y: 82 }
 
         Picture { x: 252; y: 150; width: 575; height: 230; sprite: "logo" }
         Headline { x: 190; y: 386; width: 700; fontSize: 52; textKey: "lobby.tagline" }
+    }
+
+    Button {
+        id: openLeaderboard
+        name: "OpenLeaderboard"
+        x: 44; y: 366; width: 120; height: 120
+        icon: "icons/trophy"
+    }
+    Button {
+        id: openSupporters
+        name: "OpenSupporters"
+        x: 44; y: 500; width: 120; height: 120
+        color: Theme.red
+        icon: "icons/heart"
     }
 
     Picture { x: 60; y: 885; width: 480; height: 480; sprite: "dogs/corgi_idle" }
@@ -111,7 +126,30 @@ GameObject {
         ButtonAction { button: joinPopup.closeButton; target: friend; method: "CancelFriendRoom" }
     }
     MatchingPopup { id: matching }
+    GameObject {
+        name: "Rankings"
+
+        RankingPopupUI {
+            avatarDatabase: Catalog.avatars
+            rankConfig: Catalog.ranks
+            popup: leaderboard
+            top1Item: leaderboard.top1
+            top2Item: leaderboard.top2
+            top3Item: leaderboard.top3
+            gridRoot: leaderboard.listRoot
+            gridItemPrefab: Component { RankingRow {} }
+            myRankingItem: leaderboard.myRow
+            openPopupButton: openLeaderboard
+            closePopupButton: leaderboard.closeButton
+            secondClosePopupButton: leaderboard.secondCloseButton
+        }
+        ButtonAction { button: openSupporters; target: supporters.panel; method: "Open" }
+    }
+    LeaderboardPopup { id: leaderboard }
+    SupportersPopup { id: supporters }
+    // Over the rankings, whose rows open it.
     LobbyProfile { card: playerCard }
+
 
     GameObject {
         name: "Settings"

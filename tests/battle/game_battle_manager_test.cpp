@@ -194,6 +194,8 @@ TEST_F(Battle, TheResultRoundsHalvesToEvenAndHidesMissingRanks) {
 }
 
 TEST_F(Battle, RunsWithoutAnyCollaboratorOrStoredOpponent) {
+    // The lobby that the game starts in takes the server's score first.
+    Step(5);
     for (const bool autoCreate : {true, false}) {
         MatchPlayerData::SavePlayerScore(100);
         LoadScene(QString("GameBattleManager { countdownSeconds: 0; newVersionBattleDurationSeconds: 0.2;"

@@ -6,6 +6,8 @@
 
 #include "app/startup.h"
 #include "battle/game_battle_manager.h"
+#include "community/rankings/lobby_rank_ui.h"
+#include "community/rankings/ranking_popup_ui.h"
 #include "core/player/match_player_data.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "economy/energy/lobby_energy_manager.h"
@@ -46,6 +48,13 @@ protected:
 TEST_F(AgainstRealServer, ABotBattlesPointsOutliveBothPrograms) {
     server.Start();
     StartTheGame(server.Url());
+    // The lobby's rank and leaderboard ask first.
+    ASSERT_TRUE(Await([] {
+        const auto* rankings = App().scenes.Find<RankingPopupUI>();
+        const auto* rank = App().scenes.Find<LobbyRankUI>();
+        return rankings && rankings->HasLoadedThisScene() && rank && !rank->IsSyncingScore();
+    }));
+    TakeLines("[Leaderboard] ");
     QObject owner;
     const auto enterBattle = [](const BotOpponentProfile& bot) {
         MatchPlayerData::SaveBotOpponent(&bot);
@@ -74,8 +83,10 @@ TEST_F(AgainstRealServer, TheGameRecoversWhenTheServerIsBack) {
     for (int outage = 0; outage < 2; ++outage) {
         EXPECT_FALSE(RefreshEnergy());
         EXPECT_GE(TakeWarnings("[Energy] Server request failed: "), 1);
-        // The lobby's chat asks the server for its words, languages and history.
+        // The lobby's chat asks the server for its words, languages and history, its rank and
+        // leaderboard for the score and the list.
         TakeWarnings("[Chat");
+        TakeWarnings("[Leaderboard] ");
         server.Start();
         EXPECT_TRUE(RefreshEnergy());
         server.Stop(SIGKILL);

@@ -291,6 +291,8 @@ TEST_F(LobbyBanner, EveryPopupThatCoversTheLobbyHidesIt) {
         {{"PvP"}, "Play_Matching", "Play_MatchingClose"},
         {{"FriendBattle", "JoinRoom"}, "JoinRoomPopup", "JoinRoomPopupClose"},
         {{"OpenChat"}, "ChatPopup", "ChatPopupClose"},
+        {{"OpenLeaderboard"}, "LeaderboardPopup", "LeaderboardPopupClose"},
+        {{"OpenSupporters"}, "SupportersPopup", "SupportersPopupClose"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.popup);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup.h"
+#include "community/rankings/ranking_popup_ui.h"
 #include "engine/ui/label.h"
 #include "game_test.h"
 #include "matchmaking/friend/friend_battle_manager.h"
@@ -53,6 +54,12 @@ protected:
         app.scenes.Load("Sanh");
         Step(2);
         FindManagers();
+        Settle();
+    }
+    /// Until the lobby has its leaderboard, whose replies store the server's score and ban.
+    void Settle() {
+        auto& rankings = Named<RankingPopupUI>("Rankings");
+        RunUntil([&rankings] { return !rankings.IsLoading(); }, 1);
     }
     void FindManagers() {
         quick = &Named<PvpMatchmakingManager>("Matchmaking");

@@ -191,6 +191,7 @@ TEST_F(QuickMatch, ABotLeavesTheRoomAndAnyRoomJoinedLate) {
 }
 
 TEST_F(QuickMatch, ABannedPlayerStartsNoMatch) {
+    Settle();
     MatchPlayerData::SavePlayerBandStatus(true);
     http->sent.clear();
     Tap("PvP");

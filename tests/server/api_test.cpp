@@ -277,6 +277,19 @@ TEST_F(ServerApi, TheOperatorsExampleReachesTheReplies) {
     EXPECT_EQ(top[0].at("support_usd"), 21.5);
 }
 
+TEST_F(ServerApi, SupportersCarryTheirBanAndOnesWhoNeverPlayedHaveNoName) {
+    server.settings.supporters = {{ann, 5, ""}, {bob, 20.25, "20 €"}};
+    server.settings.banned_players = {ann};
+    Delta(bob, 9, "Bob");
+    const json::array top = Get("support_leaderboard.php").at("top").as_array();
+    ASSERT_EQ(top.size(), 2);
+    EXPECT_EQ(Pick(top[0], "rank player_uid player_name score band support_usd_text"),
+              "1 " + bob + " Bob 9 0 20 €");
+    EXPECT_EQ(top[0].at("support_usd"), 20.25);
+    EXPECT_EQ(Pick(top[1], "rank player_name avatar_id score band support_usd_text"), "2   0 1 ");
+    EXPECT_EQ(top[1].at("support_usd"), 5.0);
+}
+
 TEST_F(ServerApi, BadRequestsGetAMessageAndChangeNothing) {
     const std::string me = R"({"player_uid":")" + ann + "\",";
     const struct {

@@ -7,6 +7,7 @@ Graphic {
     id: panel
 
     property real radius: Theme.radius
+    property real outline: Theme.outline
 
     color: Theme.paper
 
@@ -14,6 +15,6 @@ Graphic {
         anchors.fill: parent
         radius: panel.radius
         color: panel.color
-        border { color: Theme.ink; width: Theme.outline }
+        border { color: Theme.ink; width: panel.outline }
     }
 }

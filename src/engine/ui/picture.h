@@ -40,4 +40,11 @@ inline void SetSprite(Picture* picture, const Sprite& sprite) {
     if (picture) picture->SetSprite(sprite);
 }
 
+/// The same, and a picture without a drawing is hidden rather than left blank.
+inline void ShowSprite(Picture* picture, const Sprite& sprite) {
+    if (!picture) return;
+    picture->SetSprite(sprite);
+    picture->SetActive(!sprite.isEmpty());
+}
+
 }  // namespace kestrun

@@ -3,16 +3,6 @@
 #include "core/player/match_player_data.h"
 
 namespace kestrun {
-namespace {
-
-/// A picture without a drawing is hidden rather than left blank.
-void ShowSprite(Picture* picture, const Sprite& sprite) {
-    if (!picture) return;
-    picture->SetSprite(sprite);
-    picture->SetActive(!sprite.isEmpty());
-}
-
-}  // namespace
 
 void MatchUserInfoUI::Show(const QString& playerName, int score, const RankProgressionConfig* rankConfig,
                            const QString& avatarId) {
