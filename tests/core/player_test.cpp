@@ -126,8 +126,8 @@ TEST(Avatars, UnknownIdsFallBackToTheFirstEntryThatIsSet) {
 
 TEST(Ranks, TheHighestMilestoneReachedWinsAndTheLaterOfATie) {
     RankProgressionConfig config;
-    config.ranks = {RankMilestone{"top", "", 1000}, RankMilestone{"early", "", 500}, std::nullopt,
-                    RankMilestone{"late", "", 500}, RankMilestone{"low", "", 0}};
+    config.ranks = {RankMilestone{"top", "", 1000, ""}, RankMilestone{"early", "", 500, ""}, std::nullopt,
+                    RankMilestone{"late", "", 500, ""}, RankMilestone{"low", "", 0, ""}};
     for (const auto& [score, name] : {std::pair{499, "low"}, {700, "late"}, {1000, "top"}}) {
         EXPECT_EQ(config.GetRankForScore(score)->RankName(), name);
     }
@@ -150,6 +150,17 @@ TEST(Catalog, EveryAvatarAndRankHasItsOwnDrawing) {
     for (const QString& sprite : sprites) {
         EXPECT_FALSE(QImage(":/art/" + sprite + ".svg").isNull()) << sprite.toStdString();
     }
+}
+
+using RankNames = GameTest;
+
+TEST_F(RankNames, FollowTheLanguage) {
+    RankProgressionConfig ranks;
+    ranks.Load(":/ranks.json");
+    app.localization.Select("de");
+    EXPECT_EQ(ranks.GetRankForScore(0)->RankName(), "Welpe");
+    app.localization.Select("en");
+    EXPECT_EQ(ranks.GetRankForScore(1200)->RankName(), "Top Dog");
 }
 
 }  // namespace

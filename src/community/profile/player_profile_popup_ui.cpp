@@ -213,7 +213,7 @@ void PlayerProfilePopupUI::ShowRank(Picture* image, Label* text, int score) cons
         image->SetSprite(rank ? rank->rankImage : Sprite());
         image->SetActive(rank && !rank->rankImage.isEmpty());
     }
-    SetText(text, rank ? rank->rankName : EmptyValue);
+    SetText(text, rank ? rank->RankName() : EmptyValue);
 }
 
 void PlayerProfileAvatarClickHandler::OnEnable() {

@@ -7,6 +7,7 @@
 namespace kestrun {
 
 void LobbyRankUI::OnEnable() {
+    ListenWhileEnabled(&App().localization, &Localization::SelectedLocaleChanged, &LobbyRankUI::Refresh);
     Refresh();
     if (syncScoreFromServerOnEnable) SyncScoreFromServer();
 }

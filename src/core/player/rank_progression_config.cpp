@@ -4,7 +4,7 @@
 
 namespace kestrun {
 
-BOOST_DESCRIBE_STRUCT(RankMilestone, (), (rankName, rankImage, requiredScore))
+BOOST_DESCRIBE_STRUCT(RankMilestone, (), (rankName, rankImage, requiredScore, rankNameKey))
 
 void RankProgressionConfig::Load(const QString& path) {
     setObjectName(path);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/text/kestrun_localized_text.h"
 #include "engine/ui/picture.h"
 
 namespace kestrun {
@@ -11,8 +12,10 @@ struct RankMilestone {
     QString rankName;
     Sprite rankImage;
     int requiredScore = 0;
+    /// Its translation; `rankName` is shown where there is none.
+    QString rankNameKey;
 
-    QString RankName() const { return rankName; }
+    QString RankName() const { return KestrunLocalizedText::Get(rankNameKey, rankName); }
     Sprite RankImage() const { return rankImage; }
     int RequiredScore() const { return requiredScore; }
 };

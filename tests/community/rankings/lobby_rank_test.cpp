@@ -10,7 +10,7 @@ namespace {
 TEST(RankProgressOf, FollowsTheListsOrderAndShowsAnEmptyEntryAsNoRank) {
     using Ranks = std::vector<std::optional<RankMilestone>>;
     const auto rank = [](int required) {
-        return std::optional(RankMilestone{QString::number(required), {}, required});
+        return std::optional(RankMilestone{QString::number(required), {}, required, {}});
     };
     struct Case {
         Ranks ranks;
