@@ -1,4 +1,6 @@
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "game_test.h"
 #include "support/desktop_game.h"
@@ -20,30 +22,43 @@ constexpr QPointF NameConfirm{540, 1145};
 constexpr QPointF SixthAvatar{435, 859};
 constexpr QPointF AvatarConfirm{540, 1335};
 
-/// A real window changes its name and avatar through the lobby, and the real server learns both.
+/// A real window changes its name and avatar through the lobby; the real server learns both, and
+/// another player meets them.
 class ProfileChanges : public testing::Test {
 protected:
     ProfileChanges() { server.Start(); }
 
     void TearDown() override {
-        if (HasFailure()) std::cout << "The player's log:\n" << game->Log().toStdString();
+        if (!HasFailure()) return;
+        std::cout << "The player's log:\n" << game->Log().toStdString();
+        if (other) std::cout << "The other player's log:\n" << other->Log().toStdString();
     }
 
+    std::string Uid() const {
+        const QString settings = ReadFile(game->folder.filePath("player/settings.json"));
+        return QJsonDocument::fromJson(settings.toUtf8())["PlayerUid"].toString().toStdString();
+    }
     /// What the server tells anyone who opens the profile.
     QString OnServer(const char* field) const {
-        const QString settings = ReadFile(game->folder.filePath("player/settings.json"));
-        const std::string uid =
-            QJsonDocument::fromJson(settings.toUtf8())["PlayerUid"].toString().toStdString();
-        const std::string reply = RawHttp().Call("player_profile.php?player_uid=" + uid).body;
+        const std::string reply = RawHttp().Call("player_profile.php?player_uid=" + Uid()).body;
         return QJsonDocument::fromJson(QByteArray::fromStdString(reply))["profile"][field].toString();
+    }
+    /// The player's row as the leaderboard shows it to anyone.
+    QJsonObject OnLeaderboard() const {
+        const std::string reply = RawHttp().Call("leaderboard.php?limit=100").body;
+        for (const QJsonValue row : QJsonDocument::fromJson(QByteArray::fromStdString(reply))["top"].toArray()) {
+            if (row["player_uid"].toString().toStdString() == Uid()) return row.toObject();
+        }
+        return {};
     }
     bool IsWhite(QPointF point) const { return game->Grab().pixelColor(point.toPoint()).lightness() > 245; }
 
     RealServer server;
     std::optional<DesktopGame> game;
+    std::optional<DesktopGame> other;
 };
 
-TEST_F(ProfileChanges, ANewNameAndAvatarReachTheServer) {
+TEST_F(ProfileChanges, ANewNameAndAvatarReachTheServerAndTheOtherPlayer) {
     game.emplace(QStringList{"--server", server.Url()}, QStringList{"PULSE_SERVER=unix:/nonexistent"});
     ASSERT_TRUE(game->WaitForLine("Kestrun is running"));
     game->AllowAds();
@@ -63,6 +78,18 @@ TEST_F(ProfileChanges, ANewNameAndAvatarReachTheServer) {
     game->Tap(SixthAvatar);
     game->Tap(AvatarConfirm);
     EXPECT_TRUE(WaitFor([&] { return OnServer("avatar_id") == "avatar_06"; }, 20));
+    EXPECT_EQ(OnLeaderboard()["player_name"].toString(), "Captain Woofles 7");
+    EXPECT_EQ(OnLeaderboard()["avatar_id"].toString(), "avatar_06");
+
+    // Another player's lobby loads that leaderboard, and the quick match shows the new name on the card.
+    other.emplace(QStringList{"--server", server.Url()}, QStringList{"PULSE_SERVER=unix:/nonexistent"});
+    ASSERT_TRUE(other->WaitForLine("Kestrun is running"));
+    other->AllowAds();
+    ASSERT_TRUE(other->WaitForLine("[Leaderboard] Ranking popup loaded. Top count: "));
+    game->Press("Escape");
+    game->BeginMatch(canvas::PvpButton, "PvP microphone permission");
+    other->BeginMatch(canvas::PvpButton, "PvP microphone permission");
+    EXPECT_TRUE(other->WaitForLine("Matched human opponent: Captain Woofles 7 "));
 }
 
 }  // namespace
