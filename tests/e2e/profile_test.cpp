@@ -46,7 +46,8 @@ protected:
     /// The player's row as the leaderboard shows it to anyone.
     QJsonObject OnLeaderboard() const {
         const std::string reply = RawHttp().Call("leaderboard.php?limit=100").body;
-        for (const QJsonValue row : QJsonDocument::fromJson(QByteArray::fromStdString(reply))["top"].toArray()) {
+        for (const QJsonValue row :
+             QJsonDocument::fromJson(QByteArray::fromStdString(reply))["top"].toArray()) {
             if (row["player_uid"].toString().toStdString() == Uid()) return row.toObject();
         }
         return {};
