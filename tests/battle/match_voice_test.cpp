@@ -99,7 +99,7 @@ TEST_F(MatchVoice, BothPlayersOfARoomBattleHearEachOtherInTheVoiceRoomBesideIt) 
 
     // The other player leaves voice: their speaker goes, and the battle plays on.
     voicePeer.client.Disconnect();
-    ASSERT_TRUE(RunUntil([this] { return Voice().Speakers().empty(); }, 7));
+    ASSERT_TRUE(RunUntil([] { return Voice().Speakers().empty(); }, 7));
     EXPECT_TRUE(voiceAudio->playing.empty());
 }
 

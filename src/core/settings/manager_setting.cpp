@@ -57,12 +57,12 @@ void ManagerSetting::Awake() {
 void ManagerSetting::OnEnable() {
     ListenWhileEnabled(openSettingsButton, &Button::Clicked, &ManagerSetting::OpenSettings);
     const std::pair<Button*, std::function<void()>> handlers[] = {
-        {turnSoundOnButton, [this] { SetSoundEnabled(true); }},
-        {turnSoundOffButton, [this] { SetSoundEnabled(false); }},
-        {turnBackupMicOnButton, [this] { SetBackupMicModeEnabled(true); }},
-        {turnBackupMicOffButton, [this] { SetBackupMicModeEnabled(false); }},
-        {turnBattleWinNotificationsOnButton, [this] { SetBattleWinNotificationsEnabled(true); }},
-        {turnBattleWinNotificationsOffButton, [this] { SetBattleWinNotificationsEnabled(false); }},
+        {turnSoundOnButton, [] { SetSoundEnabled(true); }},
+        {turnSoundOffButton, [] { SetSoundEnabled(false); }},
+        {turnBackupMicOnButton, [] { SetBackupMicModeEnabled(true); }},
+        {turnBackupMicOffButton, [] { SetBackupMicModeEnabled(false); }},
+        {turnBattleWinNotificationsOnButton, [] { SetBattleWinNotificationsEnabled(true); }},
+        {turnBattleWinNotificationsOffButton, [] { SetBattleWinNotificationsEnabled(false); }},
     };
     for (const auto& [button, handler] : handlers) ListenWhileEnabled(button, &Button::Clicked, handler);
     for (auto signal : {&SettingChanges::SoundEnabledChanged, &SettingChanges::BackupMicModeChanged,
