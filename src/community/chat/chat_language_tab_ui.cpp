@@ -25,11 +25,7 @@ void ChatLanguageTabUI::OnEnable() {
 }
 
 QQmlListProperty<Label> ChatLanguageTabUI::SceneLabels() {
-    const auto append = [](auto* list, Label* label) {
-        static_cast<ChatLanguageTabUI*>(list->object)->labelTexts.append(label);
-    };
-    const auto clear = [](auto* list) { static_cast<ChatLanguageTabUI*>(list->object)->labelTexts.clear(); };
-    return {this, nullptr, append, nullptr, nullptr, clear};
+    return SceneList(this, labelTexts);
 }
 
 void ChatLanguageTabUI::BindMissingReferences() {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QQmlListProperty>
-
 #include "engine/callback.h"
+#include "engine/scene_list.h"
 #include "engine/ui/label.h"
 
 namespace kestrun {

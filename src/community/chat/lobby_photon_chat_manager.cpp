@@ -118,12 +118,7 @@ int LobbyPhotonChatManager::CacheCapacity() const {
 }
 
 QQmlListProperty<GameObject> LobbyPhotonChatManager::SceneTabObjects() {
-    using Self = LobbyPhotonChatManager;
-    const auto append = [](auto* list, GameObject* tab) {
-        static_cast<Self*>(list->object)->languageTabObjects.append(tab);
-    };
-    const auto clear = [](auto* list) { static_cast<Self*>(list->object)->languageTabObjects.clear(); };
-    return {this, nullptr, append, nullptr, nullptr, clear};
+    return SceneList(this, languageTabObjects);
 }
 
 // Listener

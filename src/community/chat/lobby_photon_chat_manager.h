@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QQmlComponent>
-#include <QQmlListProperty>
 #include <QQueue>
 
 #include "community/chat/chat_history_rules.h"
@@ -13,6 +12,7 @@
 #include "core/player/avatar_database.h"
 #include "core/ui/chat_language_list_item_ui.h"
 #include "core/ui/dong_popup_khi_click_nen_toi_ui.h"
+#include "engine/scene_list.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/scroll_view.h"

@@ -178,12 +178,7 @@ void LocalizationLanguageSelectorUI::Start() {
 }
 
 QQmlListProperty<LanguageOption> LocalizationLanguageSelectorUI::ManualOptionList() {
-    using Self = LocalizationLanguageSelectorUI;
-    const auto append = [](auto* list, LanguageOption* option) {
-        static_cast<Self*>(list->object)->manualLanguageOptions.append(option);
-    };
-    const auto clear = [](auto* list) { static_cast<Self*>(list->object)->manualLanguageOptions.clear(); };
-    return {this, nullptr, append, nullptr, nullptr, clear};
+    return SceneList(this, manualLanguageOptions);
 }
 
 }  // namespace kestrun

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QQmlComponent>
-#include <QQmlListProperty>
 
 #include "core/ui/chat_language_list_item_ui.h"
 #include "engine/localization.h"
+#include "engine/scene_list.h"
 #include "engine/ui/button.h"
 
 namespace kestrun {
