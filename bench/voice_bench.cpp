@@ -21,53 +21,71 @@ constexpr int Rate = 48000;
 constexpr std::ptrdiff_t FrameSamples = 960;
 constexpr std::size_t BlockSamples = 480;
 
-std::vector<std::vector<float>> VoiceFrames(int count) {
-    const Sound speech = Syllables(700, 0.3, count * 0.02 + 1);
+std::vector<std::vector<float>> Frames(const Sound& sound) {
     std::vector<std::vector<float>> frames;
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        frames.emplace_back(speech.begin() + i * FrameSamples, speech.begin() + (i + 1) * FrameSamples);
+    for (std::ptrdiff_t i = 0; (i + 1) * FrameSamples <= std::ssize(sound); ++i)
+        frames.emplace_back(sound.begin() + i * FrameSamples, sound.begin() + (i + 1) * FrameSamples);
     return frames;
 }
 
-/// All that a frame goes through on both ends, against Opus alone on the same frames.
-void VoiceFrame(benchmark::State& state) {
-    constexpr int Frames = 100;
-    const auto frames = VoiceFrames(Frames);
+/// All that a frame goes through on both ends, against Opus alone on the same frames. The processing
+/// is also shown apart, as Opus spends less on the band-limited voice that it leaves.
+void VoiceFrame(benchmark::State& state, const Sound& sound) {
+    constexpr int Count = 100;
+    auto frames = Frames(sound);
+    frames.resize(Count);
     VoiceProcessor processor(Rate);
     processor.Configure({});
     LevelMeter meter;
     VoiceEncoder encoder{VoiceFormat{}};
     VoiceDecoder decoder{VoiceFormat{}};
-    std::vector<float> work(FrameSamples);
+    auto processed = frames;
     std::vector<float> decoded(FrameSamples);
     std::vector<double> ratios;
+    std::vector<double> shares;
     std::vector<double> microseconds;
     for ([[maybe_unused]] auto iteration : state) {
-        const double whole = Milliseconds([&] {
-            for (const auto& frame : frames) {
-                work = frame;
+        std::ranges::copy(frames, processed.begin());
+        const double processing = Milliseconds([&] {
+            for (std::size_t i = 0; i < processed.size(); ++i) {
                 for (std::size_t block = 0; block < 2; ++block) {
-                    const auto part = std::span(work).subspan(block * BlockSamples, BlockSamples);
+                    const auto part = std::span(processed[i]).subspan(block * BlockSamples, BlockSamples);
                     // The other player's voice is the echo's reference.
-                    processor.AnalyzeRender(std::span(frames[(&frame - frames.data() + 7) % Frames])
+                    processor.AnalyzeRender(std::span(frames[(i + 7) % frames.size()])
                                                 .subspan(block * BlockSamples, BlockSamples));
                     processor.ProcessCapture(part, 40);
                     meter.Take(part);
                 }
-                decoder.Decode(encoder.Encode(work), decoded);
             }
+        });
+        const double coding = Milliseconds([&] {
+            for (const auto& frame : processed) decoder.Decode(encoder.Encode(frame), decoded);
         });
         const double opus = Milliseconds([&] {
             for (const auto& frame : frames) decoder.Decode(encoder.Encode(frame), decoded);
         });
-        ratios.push_back(whole / opus);
-        microseconds.push_back(whole * 1000 / Frames);
+        ratios.push_back((processing + coding) / opus);
+        shares.push_back(processing / opus);
+        microseconds.push_back((processing + coding) * 1000 / Count);
     }
     state.counters["median_us"] = Percentile(microseconds, 50);
     state.counters["times_opus_alone"] = Percentile(ratios, 50);
+    state.counters["processing_times_opus"] = Percentile(shares, 50);
+}
+
+void VoiceFrameOfSpeech(benchmark::State& state) {
+    VoiceFrame(state, Speech(2.5));
     state.SetLabel("target: at most 2 times Opus alone");
 }
-BENCHMARK(VoiceFrame)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(VoiceFrameOfSpeech)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+/// Opus codes a steady tone as music, for a third of what speech costs it, so the same work weighs
+/// more against it.
+void VoiceFrameOfTone(benchmark::State& state) {
+    VoiceFrame(state, Syllables(700, 0.3, 2.5));
+    state.SetLabel("for comparison: a tone in syllables");
+}
+BENCHMARK(VoiceFrameOfTone)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 /// What the audio threads do with each chunk: a capture's write and a speaker's render with its gain.
 void AudioCallbacks(benchmark::State& state) {
@@ -75,7 +93,7 @@ void AudioCallbacks(benchmark::State& state) {
     PlaybackBuffer speaker(Rate, Rate / 2);
     speaker.SetFilter(std::make_unique<PhotonVoiceSpeakerGain>());
     static_cast<PhotonVoiceSpeakerGain*>(speaker.Filter())->SetGain(0.8f);
-    const auto frames = VoiceFrames(50);
+    const auto frames = Frames(Syllables(700, 0.3, 1));
     std::vector<float> chunk(441);
     std::size_t allocations = 0;
     for ([[maybe_unused]] auto iteration : state) {

@@ -21,4 +21,8 @@ Sound Sine(double hertz, double amplitude, double seconds);
 /// tone for noise.
 Sound Syllables(double hertz, double amplitude, double seconds);
 
+/// Vowels on a gliding pitch, in syllables as above, each after a short consonant, over a microphone's
+/// own hiss: what a codec takes for speech, where it takes a steady tone for music.
+Sound Speech(double seconds);
+
 }  // namespace kestrun
