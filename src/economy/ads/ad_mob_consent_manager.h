@@ -26,7 +26,6 @@ public:
     static void RequestAdsConsent(const Callback<bool>& onComplete = {});
     static void ShowPrivacyOptions(const Callback<FormError>& onComplete);
 
-
     ConsentRequestParameters BuildConsentRequestParameters() const;
 
 protected:
