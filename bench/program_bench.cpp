@@ -24,12 +24,6 @@ double LoadAverage() {
     return ReadFile("/proc/loadavg").split(' ').value(0).toDouble();
 }
 
-/// From /proc: a field of the status file, in megabytes.
-double Megabytes(pid_t id, const QString& field) {
-    const QString status = ReadFile(QString("/proc/%1/status").arg(id));
-    return QRegularExpression(field + R"(:\s*(\d+))").match(status).captured(1).toDouble() / 1024;
-}
-
 /// User and system time of the whole process, with all its threads.
 double ProcessorSeconds(pid_t id) {
     const QString stat = ReadFile(QString("/proc/%1/stat").arg(id));
@@ -121,8 +115,8 @@ void LobbyToBattleAndBack(benchmark::State& state) {
     toLobby.erase(toLobby.begin());
     state.counters["to_battle_worst_ms"] = Percentile(DrawnAfter(log, "Game"), 100);
     state.counters["to_lobby_worst_ms"] = Percentile(toLobby, 100);
-    state.counters["resident_mb"] = Megabytes(game.Id(), "VmRSS");
-    state.counters["resident_peak_mb"] = Megabytes(game.Id(), "VmHWM");
+    state.counters["resident_mb"] = StatusMegabytes(std::to_string(game.Id()), "VmRSS");
+    state.counters["resident_peak_mb"] = StatusMegabytes(std::to_string(game.Id()), "VmHWM");
     state.counters["load_average"] = load;
     Quit(game);
     state.SetLabel("real program; target: at most 100 ms each way, at most 150 MB resident");
@@ -145,7 +139,7 @@ void IdleLobby(benchmark::State& state) {
         load = std::max(load, LoadAverage());
     }
     state.counters["core_percent"] = Percentile(shares, 50);
-    state.counters["resident_mb"] = Megabytes(game.Id(), "VmRSS");
+    state.counters["resident_mb"] = StatusMegabytes(std::to_string(game.Id()), "VmRSS");
     state.counters["load_average"] = load;
     Quit(game);
     state.SetLabel("real program, 10 s; target: at most 3 % of a core, at most 150 MB resident");

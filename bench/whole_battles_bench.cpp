@@ -1,7 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <QRegularExpression>
 
 #include "app/startup.h"
 #include "engine/frame_loop.h"
@@ -10,21 +7,10 @@
 #include "measure.h"
 #include "services/device/permissions.h"
 #include "support/headless.h"
-#include "support/real_server.h"
 #include "support/test_game.h"
 
 namespace kestrun {
 namespace {
-
-double OwnResidentMegabytes() {
-    const QString status = ReadFile("/proc/self/status");
-    return QRegularExpression(R"(VmRSS:\s*(\d+))").match(status).captured(1).toDouble() / 1024;
-}
-
-/// What the server's database, in this process, holds in memory: its scores and statistics grow.
-double ServerMegabytes() {
-    return static_cast<double>(sqlite3_memory_used()) / (1 << 20);
-}
 
 /// The whole game in real time, on its own frame loop, drawn at 540 x 960 by the software renderer.
 void FramesOfAnIdleLobby(benchmark::State& state) {
@@ -80,7 +66,6 @@ void ResidentOverBattles(benchmark::State& state) {
     const auto inScene = [&](const QString& name) { return game.app.scenes.ActiveName() == name; };
     double atTenth = 0;
     double atHundredth = 0;
-    double serverAtTenth = 0;
     double atLast = 0;
     for ([[maybe_unused]] auto iteration : state) {
         for (int battle = 1; battle <= Battles; ++battle) {
@@ -92,28 +77,20 @@ void ResidentOverBattles(benchmark::State& state) {
                 return state.SkipWithError("No result");
             game.Tap("BackToLobby");
             if (!play([&] { return inScene("Sanh"); }, 10)) return state.SkipWithError("No lobby again");
-            if (battle == 10) {
-                atTenth = OwnResidentMegabytes();
-                serverAtTenth = ServerMegabytes();
-            }
-            if (battle == 100) atHundredth = OwnResidentMegabytes();
+            if (battle == 10) atTenth = StatusMegabytes("self", "VmRSS");
+            if (battle == 100) atHundredth = StatusMegabytes("self", "VmRSS");
         }
-        atLast = OwnResidentMegabytes();
+        atLast = StatusMegabytes("self", "VmRSS");
     }
     state.counters["at_10th_mb"] = atTenth;
     state.counters["at_100th_mb"] = atHundredth;
     state.counters["at_200th_mb"] = atLast;
     state.counters["growth_mb"] = atLast - atTenth;
-    state.counters["of_it_server_mb"] = ServerMegabytes() - serverAtTenth;
-    state.SetLabel("in-process, manual clock, its server included; target: at most 5 MB from the 10th to the 200th battle");
+    state.SetLabel(
+        "in-process, manual clock, its server included; target: at most 5 MB from the 10th to the 200th "
+        "battle");
 }
 BENCHMARK(ResidentOverBattles)->Iterations(1)->Unit(benchmark::kSecond);
-
-}  // namespace
-}  // namespace kestrun
-
-namespace kestrun {
-namespace {
 
 /// Into the battle against a stored bot and back, each from the request to the end of its first drawing.
 void SceneChangesInProcess(benchmark::State& state) {
