@@ -12,6 +12,10 @@
 
 namespace kestrun {
 
+/// What a quick match looks for, and the room it makes.
+inline const Properties QuickFilter{{"matchType", std::string("quick")}};
+inline const rooms::RoomOptions QuickRoom{.maxPlayers = 2, .properties = QuickFilter};
+
 /// Another player's client, which sees what the room asks of it.
 class MatchPeer : public RoomClient {
 public:

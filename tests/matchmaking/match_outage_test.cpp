@@ -1,0 +1,145 @@
+#include "battle/game_battle_manager.h"
+#include "engine/ui/button.h"
+#include "matchmaking/lobby_test.h"
+
+namespace kestrun {
+namespace {
+
+/// Where a quick match between two players stands when something goes.
+enum class Stage { Search, Entry, Countdown, Fight, Result };
+/// What goes: the game's server, or the other player's program, which says no goodbye.
+enum class Loss { Server, Opponent };
+
+const char* NameOf(Stage stage) {
+    constexpr const char* names[] = {"search", "entry", "countdown", "fight", "result"};
+    return names[static_cast<int>(stage)];
+}
+
+/// A quick match that loses its server or its opponent at each of its stages, and the player who is left
+/// finding the way back to a lobby that works.
+class MatchOutage : public LobbyTest {
+protected:
+    MatchOutage() { AnswerMicrophone("allow"); }
+
+    /// A match with nobody else gives no bot, and one after another they cost no energy, of which there
+    /// is enough for two.
+    void BeginMatch() {
+        EnterLobby();
+        quick->botMinWaitTime = quick->botMaxWaitTime = 1000;
+        quick->randomMatchEnergyCost = 0;
+        Tap("PvP");
+        ASSERT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 5));
+    }
+    /// What the other player's game does as the room's master: the battle for both, and its start.
+    void OpponentEntersAsMaster() {
+        ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("PvP non-master waiting") > 0; }, 5));
+        opponent->CloseRoom();
+        opponent->LoadSceneForRoom("Game");
+        ASSERT_TRUE(RunUntil([this] { return InGame(); }, 1));
+        opponent->SetRoomProperties(
+            {{"battleStartTime", opponent->ServerTime() + 5000}, {"battleWinnerActor", 0}});
+    }
+    void OpponentJoins() {
+        opponent.emplace(*realtime, RealtimeService::Rooms);
+        QObject::connect(&app, &Application::BetweenFrames, &*opponent, &RoomClient::Service);
+        opponent->nickName = "Rex";
+        ASSERT_TRUE(opponent->ConnectLikeTheGame());
+        ASSERT_TRUE(
+            RunUntil([this] { return opponent->CurrentState() == RoomClient::State::OnMasterServer; }, 5));
+        opponent->JoinRandomOrCreateRoom(QuickFilter, QuickRoom);
+        ASSERT_TRUE(RunUntil([this] { return opponent->InRoom(); }, 5));
+        opponent->PublishIdentity("0123456789abcdef0123456789abcdef", "Rex", 300, "avatar_05");
+    }
+    void RunTo(Stage stage, bool opponentHosts) {
+        if (opponentHosts) OpponentJoins();
+        BeginMatch();
+        if (stage == Stage::Search) return;
+        if (!opponentHosts) OpponentJoins();
+        ASSERT_TRUE(RunUntil([this] { return Shown("OpponentCard"); }, 2));
+        if (stage == Stage::Entry) return;
+        if (opponentHosts) OpponentEntersAsMaster();
+        ASSERT_TRUE(RunUntil([this] { return InGame(); }, 5));
+        Step(2);
+        ASSERT_TRUE(RunUntil([this] { return Named("Countdown").IsActive(); }, 1));
+        RunFor(1);
+        if (stage == Stage::Countdown) return;
+        ASSERT_TRUE(RunUntil([this] { return Named("Timer").IsActive(); }, 10));
+        RunFor(1);
+        if (stage == Stage::Fight) return;
+        // The local player loses on the next frame.
+        auto& battle = Named<GameBattleManager>("Battle");
+        battle.tug.winRightFillThreshold = Named<Picture>("Bar").FillAmount();
+        ASSERT_TRUE(RunUntil([this] { return Named("ResultPopup").IsActive(); }, 10));
+    }
+    void Lose(Loss loss) {
+        if (loss == Loss::Opponent) return opponent.reset();
+        realtime->isDown = true;
+        http->isDown = true;
+    }
+    /// Takes whatever way back the screen offers, until the lobby is idle; the seconds that took. A battle
+    /// that has lost its room or its opponent plays on to its end.
+    std::optional<double> FindTheWayBack() {
+        return RunUntil(
+            [this] {
+                if (app.scenes.ActiveName() == "Game" && Named("ResultPopup").IsActive()) {
+                    Tap("BackToLobby");
+                } else if (app.scenes.ActiveName() == "Sanh" && Shown("Play_Matching")) {
+                    Tap("Play_MatchingClose");
+                }
+                return app.scenes.ActiveName() == "Sanh" && !Shown("Play_Matching") &&
+                       !Named<PvpMatchmakingManager>("Matchmaking").IsBusy();
+            },
+            90);
+    }
+    /// With the server up, the lobby's PvP button starts a search again.
+    void ExpectALobbyThatWorks() {
+        realtime->isDown = false;
+        http->isDown = false;
+        FindManagers();
+        quick->randomMatchEnergyCost = 0;
+        RunFor(1);
+        Tap("PvP");
+        EXPECT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 10)) << "a new search";
+        Tap("Play_MatchingClose");
+        EXPECT_TRUE(RunUntil([this] { return !Shown("Play_Matching") && !Rooms().InRoom(); }, 5));
+    }
+    /// Ready for the next row.
+    void Part() {
+        opponent.reset();
+        Rooms().Disconnect();
+        RunFor(1.5);
+        LogCapture::TakeWarnings("[Leaderboard]");
+        LogCapture::TakeWarnings("[Energy]");
+        LogCapture::TakeWarnings("[Photon]");
+    }
+
+    std::optional<MatchPeer> opponent;
+};
+
+TEST_F(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks) {
+    for (const bool opponentHosts : {false, true}) {
+        for (const Stage stage :
+             {Stage::Search, Stage::Entry, Stage::Countdown, Stage::Fight, Stage::Result}) {
+            for (const Loss loss : {Loss::Server, Loss::Opponent}) {
+                // Before the opponent is there, nobody can go but the server.
+                if (stage == Stage::Search && (loss == Loss::Opponent || opponentHosts)) continue;
+                const std::string row = std::string(NameOf(stage)) +
+                                        (loss == Loss::Server ? ", server" : ", opponent") +
+                                        (opponentHosts ? ", the opponent hosts" : ", we host");
+                SCOPED_TRACE(row);
+                RunTo(stage, opponentHosts);
+                if (HasFatalFailure()) return;
+                Lose(loss);
+                const std::optional<double> back = FindTheWayBack();
+                ASSERT_TRUE(back) << "stuck in " << app.scenes.ActiveName().toStdString();
+                // At worst after a battle played out alone.
+                EXPECT_LT(*back, 40);
+                ExpectALobbyThatWorks();
+                Part();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrun
