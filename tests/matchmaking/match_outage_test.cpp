@@ -1,5 +1,6 @@
 #include "battle/game_battle_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
 #include "matchmaking/lobby_test.h"
 
 namespace kestrun {
@@ -10,10 +11,22 @@ enum class Stage { Search, Entry, Countdown, Fight, Result };
 /// What goes: the game's server, or the other player's program, which says no goodbye.
 enum class Loss { Server, Opponent };
 
-const char* NameOf(Stage stage) {
-    constexpr const char* names[] = {"search", "entry", "countdown", "fight", "result"};
-    return names[static_cast<int>(stage)];
-}
+struct Row {
+    Stage stage;
+    Loss loss;
+    bool isFriendBattle;
+    bool opponentHosts;
+
+    std::string Name() const {
+        constexpr const char* stages[] = {"search", "entry", "countdown", "fight", "result"};
+        return std::string(stages[static_cast<int>(stage)]) +
+               (loss == Loss::Server ? ", server" : ", opponent") +
+               (isFriendBattle ? ", friend battle" : ", quick match") +
+               (opponentHosts ? ", the opponent hosts" : ", we host");
+    }
+};
+
+constexpr auto FriendRoomNumber = "654321";
 
 /// A quick match that loses its server or its opponent at each of its stages, and the player who is left
 /// finding the way back to a lobby that works.
@@ -23,41 +36,58 @@ protected:
 
     /// A match with nobody else gives no bot, and one after another they cost no energy, of which there
     /// is enough for two.
-    void BeginMatch() {
+    void BeginMatch(const Row& row) {
         EnterLobby();
         quick->botMinWaitTime = quick->botMaxWaitTime = 1000;
         quick->randomMatchEnergyCost = 0;
-        Tap("PvP");
+        if (!row.isFriendBattle) {
+            Tap("PvP");
+        } else if (!row.opponentHosts) {
+            Tap("FriendBattle");
+            Tap("CreateRoom");
+        } else {
+            Tap("FriendBattle");
+            Tap("JoinRoom");
+            Named<InputField>("RoomIdInput").SetText(FriendRoomNumber);
+            Tap("EnterRoom");
+        }
         ASSERT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 5));
     }
     /// What the other player's game does as the room's master: the battle for both, and its start.
     void OpponentEntersAsMaster() {
-        ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("PvP non-master waiting") > 0; }, 5));
+        ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("non-master waiting") > 0; }, 5));
         opponent->CloseRoom();
         opponent->LoadSceneForRoom("Game");
         ASSERT_TRUE(RunUntil([this] { return InGame(); }, 1));
         opponent->SetRoomProperties(
             {{"battleStartTime", opponent->ServerTime() + 5000}, {"battleWinnerActor", 0}});
     }
-    void OpponentJoins() {
+    void OpponentJoins(const Row& row) {
         opponent.emplace(*realtime, RealtimeService::Rooms);
         QObject::connect(&app, &Application::BetweenFrames, &*opponent, &RoomClient::Service);
         opponent->nickName = "Rex";
         ASSERT_TRUE(opponent->ConnectLikeTheGame());
         ASSERT_TRUE(
             RunUntil([this] { return opponent->CurrentState() == RoomClient::State::OnMasterServer; }, 5));
-        opponent->JoinRandomOrCreateRoom(QuickFilter, QuickRoom);
+        if (!row.isFriendBattle) {
+            opponent->JoinRandomOrCreateRoom(QuickFilter, QuickRoom);
+        } else if (row.opponentHosts) {
+            opponent->CreateRoom(FriendRoomNumber, FriendRoom);
+        } else {
+            opponent->JoinRoom(TextOf("RoomId"));
+        }
         ASSERT_TRUE(RunUntil([this] { return opponent->InRoom(); }, 5));
         opponent->PublishIdentity("0123456789abcdef0123456789abcdef", "Rex", 300, "avatar_05");
     }
-    void RunTo(Stage stage, bool opponentHosts) {
-        if (opponentHosts) OpponentJoins();
-        BeginMatch();
+    void RunTo(const Row& row) {
+        const Stage stage = row.stage;
+        if (row.opponentHosts) OpponentJoins(row);
+        BeginMatch(row);
         if (stage == Stage::Search) return;
-        if (!opponentHosts) OpponentJoins();
+        if (!row.opponentHosts) OpponentJoins(row);
         ASSERT_TRUE(RunUntil([this] { return Shown("OpponentCard"); }, 2));
         if (stage == Stage::Entry) return;
-        if (opponentHosts) OpponentEntersAsMaster();
+        if (row.opponentHosts) OpponentEntersAsMaster();
         ASSERT_TRUE(RunUntil([this] { return InGame(); }, 5));
         Step(2);
         ASSERT_TRUE(RunUntil([this] { return Named("Countdown").IsActive(); }, 1));
@@ -83,11 +113,14 @@ protected:
             [this] {
                 if (app.scenes.ActiveName() == "Game" && Named("ResultPopup").IsActive()) {
                     Tap("BackToLobby");
-                } else if (app.scenes.ActiveName() == "Sanh" && Shown("Play_Matching")) {
-                    Tap("Play_MatchingClose");
+                } else if (app.scenes.ActiveName() == "Sanh") {
+                    for (const QString popup : {"Play_Matching", "CreateRoomPopup"}) {
+                        if (Shown(popup)) Tap(popup + "Close");
+                    }
                 }
                 return app.scenes.ActiveName() == "Sanh" && !Shown("Play_Matching") &&
-                       !Named<PvpMatchmakingManager>("Matchmaking").IsBusy();
+                       !Shown("CreateRoomPopup") && !Named<PvpMatchmakingManager>("Matchmaking").IsBusy() &&
+                       !Named<FriendBattleManager>("Matchmaking").IsFriendBattleActive();
             },
             90);
     }
@@ -116,28 +149,36 @@ protected:
     std::optional<MatchPeer> opponent;
 };
 
-TEST_F(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks) {
-    for (const bool opponentHosts : {false, true}) {
-        for (const Stage stage :
-             {Stage::Search, Stage::Entry, Stage::Countdown, Stage::Fight, Stage::Result}) {
-            for (const Loss loss : {Loss::Server, Loss::Opponent}) {
-                // Before the opponent is there, nobody can go but the server.
-                if (stage == Stage::Search && (loss == Loss::Opponent || opponentHosts)) continue;
-                const std::string row = std::string(NameOf(stage)) +
-                                        (loss == Loss::Server ? ", server" : ", opponent") +
-                                        (opponentHosts ? ", the opponent hosts" : ", we host");
-                SCOPED_TRACE(row);
-                RunTo(stage, opponentHosts);
-                if (HasFatalFailure()) return;
-                Lose(loss);
-                const std::optional<double> back = FindTheWayBack();
-                ASSERT_TRUE(back) << "stuck in " << app.scenes.ActiveName().toStdString();
-                // At worst after a battle played out alone.
-                EXPECT_LT(*back, 40);
-                ExpectALobbyThatWorks();
-                Part();
+/// Every stage, each loss and both kinds of match, with either end as the room's master; before the
+/// opponent is there, only the server can go.
+std::vector<Row> AllRows() {
+    std::vector<Row> rows;
+    for (const bool isFriendBattle : {false, true}) {
+        for (const bool opponentHosts : {false, true}) {
+            for (const Stage stage :
+                 {Stage::Search, Stage::Entry, Stage::Countdown, Stage::Fight, Stage::Result}) {
+                for (const Loss loss : {Loss::Server, Loss::Opponent}) {
+                    if (stage != Stage::Search || (loss == Loss::Server && !opponentHosts))
+                        rows.push_back({stage, loss, isFriendBattle, opponentHosts});
+                }
             }
         }
+    }
+    return rows;
+}
+
+TEST_F(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks) {
+    for (const Row& row : AllRows()) {
+        SCOPED_TRACE(row.Name());
+        RunTo(row);
+        if (HasFatalFailure()) return;
+        Lose(row.loss);
+        const std::optional<double> back = FindTheWayBack();
+        ASSERT_TRUE(back) << "stuck in " << app.scenes.ActiveName().toStdString();
+        // At worst after a battle played out alone.
+        EXPECT_LT(*back, 40);
+        ExpectALobbyThatWorks();
+        Part();
     }
 }
 
