@@ -1,12 +1,16 @@
+#include <string>
+#include <vector>
+
 #include "battle/game_battle_manager.h"
-#include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/picture.h"
+#include "matchmaking/friend/friend_battle_manager.h"
 #include "matchmaking/lobby_test.h"
 
 namespace kestrun {
 namespace {
 
-/// Where a quick match between two players stands when something goes.
+/// Where a match between two players stands when something goes.
 enum class Stage { Search, Entry, Countdown, Fight, Result };
 /// What goes: the game's server, or the other player's program, which says no goodbye.
 enum class Loss { Server, Opponent };
@@ -28,8 +32,8 @@ struct Row {
 
 constexpr auto FriendRoomNumber = "654321";
 
-/// A quick match that loses its server or its opponent at each of its stages, and the player who is left
-/// finding the way back to a lobby that works.
+/// A match that loses its server or its opponent at one of its stages, and the player who is left finding
+/// the way back to a lobby that works.
 class MatchOutage : public LobbyTest {
 protected:
     MatchOutage() { AnswerMicrophone("allow"); }
