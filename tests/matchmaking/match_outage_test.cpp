@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/game_battle_manager.h"
@@ -34,7 +35,10 @@ constexpr auto FriendRoomNumber = "654321";
 
 /// A match that loses its server or its opponent at one of its stages, and the player who is left finding
 /// the way back to a lobby that works.
-class MatchOutage : public LobbyTest {
+/// Of a friend battle or not, and whether the opponent hosts.
+using MatchKind = std::pair<bool, bool>;
+
+class MatchOutage : public LobbyTest, public testing::WithParamInterface<MatchKind> {
 protected:
     MatchOutage() { AnswerMicrophone("allow"); }
 
@@ -153,26 +157,21 @@ protected:
     std::optional<MatchPeer> opponent;
 };
 
-/// Every stage, each loss and both kinds of match, with either end as the room's master; before the
-/// opponent is there, only the server can go.
-std::vector<Row> AllRows() {
+/// Every stage and each loss; before the opponent is there, only the server can go.
+std::vector<Row> AllRows(MatchKind kind) {
+    const auto [isFriendBattle, opponentHosts] = kind;
     std::vector<Row> rows;
-    for (const bool isFriendBattle : {false, true}) {
-        for (const bool opponentHosts : {false, true}) {
-            for (const Stage stage :
-                 {Stage::Search, Stage::Entry, Stage::Countdown, Stage::Fight, Stage::Result}) {
-                for (const Loss loss : {Loss::Server, Loss::Opponent}) {
-                    if (stage != Stage::Search || (loss == Loss::Server && !opponentHosts))
-                        rows.push_back({stage, loss, isFriendBattle, opponentHosts});
-                }
-            }
+    for (const Stage stage : {Stage::Search, Stage::Entry, Stage::Countdown, Stage::Fight, Stage::Result}) {
+        for (const Loss loss : {Loss::Server, Loss::Opponent}) {
+            if (stage != Stage::Search || (loss == Loss::Server && !opponentHosts))
+                rows.push_back({stage, loss, isFriendBattle, opponentHosts});
         }
     }
     return rows;
 }
 
-TEST_F(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks) {
-    for (const Row& row : AllRows()) {
+TEST_P(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks) {
+    for (const Row& row : AllRows(GetParam())) {
         SCOPED_TRACE(row.Name());
         RunTo(row);
         if (HasFatalFailure()) return;
@@ -185,6 +184,15 @@ TEST_F(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks
         Part();
     }
 }
+
+// Both kinds of match, with either end as the room's master.
+INSTANTIATE_TEST_SUITE_P(EitherKindEitherHost, MatchOutage,
+                         testing::Values(MatchKind{false, false}, MatchKind{false, true},
+                                         MatchKind{true, false}, MatchKind{true, true}),
+                         [](const testing::TestParamInfo<MatchKind>& info) {
+                             return std::string(info.param.first ? "Friend" : "Quick") +
+                                    (info.param.second ? "TheyHost" : "WeHost");
+                         });
 
 }  // namespace
 }  // namespace kestrun
