@@ -10,17 +10,7 @@
 namespace kestrun {
 namespace {
 
-// The middles of what the player taps, on the canvas.
-constexpr QPointF LobbyAvatar{99, 267};
-constexpr QPointF ProfilePencil{910, 585};
-constexpr QPointF ProfileAvatar{260, 660};
-constexpr QPointF NameField{540, 805};
-// Left of the centred name, and left of the first cell's check mark: both white only in their popup.
-constexpr QPointF NameFieldMargin{140, 805};
-constexpr QPointF FirstCheckMark{277, 564};
-constexpr QPointF NameConfirm{540, 1145};
-constexpr QPointF SixthAvatar{435, 859};
-constexpr QPointF AvatarConfirm{540, 1335};
+using namespace canvas;
 
 /// A real window changes its name and avatar through the lobby; the real server learns both, and
 /// another player meets them.
@@ -88,8 +78,8 @@ TEST_F(ProfileChanges, ANewNameAndAvatarReachTheServerAndTheOtherPlayer) {
     other->AllowAds();
     ASSERT_TRUE(other->WaitForLine("[Leaderboard] Ranking popup loaded. Top count: "));
     game->Press("Escape");
-    game->BeginMatch(canvas::PvpButton, "PvP microphone permission");
-    other->BeginMatch(canvas::PvpButton, "PvP microphone permission");
+    game->BeginMatch(PvpButton, "PvP microphone permission");
+    other->BeginMatch(PvpButton, "PvP microphone permission");
     EXPECT_TRUE(other->WaitForLine("Matched human opponent: Captain Woofles 7 "));
 }
 

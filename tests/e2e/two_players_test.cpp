@@ -142,5 +142,29 @@ TEST_F(TwoPlayers, TheOneLeftWhenTheOtherIsKilledEndsTheBattle) {
     staying.ReturnToLobby();
 }
 
+TEST_F(TwoPlayers, BothFindTheWayBackWhenTheServerIsKilledMidFight) {
+    DesktopGame& first = StartPlayer(false);
+    DesktopGame& second = StartPlayer(false);
+    first.BeginMatch(PvpButton, "PvP microphone permission");
+    second.BeginMatch(PvpButton, "PvP microphone permission");
+    ASSERT_TRUE(first.WaitForLine("Battle duration") && second.WaitForLine("Battle duration"));
+    // Past the countdown, into a battle that nobody can win yet.
+    ASSERT_FALSE(first.WaitForLine(WinnerLine, 1, 6));
+    EXPECT_FALSE(server.Stop(SIGKILL)) << "killed";
+
+    // Each plays on alone to its own result, and goes back to a lobby that starts a match again.
+    for (DesktopGame* game : {&first, &second}) {
+        EXPECT_TRUE(
+            WaitFor([game] { return game->Grab().pixelColor(BackToLobbyEdge.toPoint()).green() > 180; }, 60));
+        game->ReturnToLobby();
+    }
+    server.Start();
+    for (DesktopGame* game : {&first, &second}) {
+        game->Tap(PvpButton);
+        EXPECT_TRUE(game->WaitForLine("[Photon] PvP start matching", 2, 20));
+        EXPECT_TRUE(game->WaitForLine("[Photon] Joined room ", 2, 30));
+    }
+}
+
 }  // namespace
 }  // namespace kestrun

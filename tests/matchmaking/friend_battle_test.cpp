@@ -8,9 +8,6 @@
 namespace kestrun {
 namespace {
 
-const rooms::RoomOptions FriendRoom{
-    .maxPlayers = 2, .isVisible = false, .properties = {{"matchType", std::string("friend")}}};
-
 class FriendBattle : public LobbyTest {
 protected:
     FriendBattle() { AnswerMicrophone("allow"); }

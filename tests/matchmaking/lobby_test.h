@@ -12,6 +12,12 @@
 
 namespace kestrun {
 
+/// What a quick match looks for, and the rooms that the two kinds of match make.
+inline const Properties QuickFilter{{"matchType", std::string("quick")}};
+inline const rooms::RoomOptions QuickRoom{.maxPlayers = 2, .properties = QuickFilter};
+inline const rooms::RoomOptions FriendRoom{
+    .maxPlayers = 2, .isVisible = false, .properties = {{"matchType", std::string("friend")}}};
+
 /// Another player's client, which sees what the room asks of it.
 class MatchPeer : public RoomClient {
 public:

@@ -5,9 +5,6 @@
 namespace kestrun {
 namespace {
 
-const Properties QuickFilter{{"matchType", std::string("quick")}};
-const rooms::RoomOptions QuickRoom{.maxPlayers = 2, .properties = QuickFilter};
-
 class QuickMatch : public LobbyTest {
 protected:
     QuickMatch() { AnswerMicrophone("allow"); }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <csignal>
+
 #include "support/headless.h"
 #include "support/real_server.h"
 
@@ -15,7 +17,8 @@ constexpr double CanvasScale = 0.5;
 }  // namespace
 
 DesktopGame::DesktopGame(const QStringList& options, const QStringList& environment,
-                         const QByteArray& settings) {
+                         const QByteArray& settings)
+    : options(options), environment(environment) {
     if (!settings.isEmpty()) {
         QDir(folder.path()).mkpath("player");
         WriteFile(folder.filePath("player/settings.json"), settings);
@@ -29,14 +32,29 @@ DesktopGame::DesktopGame(const QStringList& options, const QStringList& environm
     if (!found.hasMatch()) throw std::runtime_error("No display: " + ReadFile(displayLog).toStdString());
     displayName = ":" + found.captured(1);
 
+    Launch();
+}
+
+void DesktopGame::Launch() {
+    logFile = ++launches == 1 ? "game.log" : QString("game-%1.log").arg(launches);
     started = QDateTime::currentDateTime();
     game.emplace(QStringList{ProgramPath("kestrun"), "--data-dir", folder.filePath("player")} + options,
-                 folder.filePath("game.log"),
+                 folder.filePath(logFile),
                  QStringList{"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb"} + environment);
 }
 
+bool DesktopGame::Quit() {
+    game->Signal(SIGTERM);
+    return game->Succeeds();
+}
+
+void DesktopGame::Relaunch() {
+    game.reset();
+    Launch();
+}
+
 QString DesktopGame::Log() const {
-    return ReadFile(folder.filePath("game.log"));
+    return ReadFile(folder.filePath(logFile));
 }
 
 bool DesktopGame::WaitForLine(const QString& text, int times, int timeoutSeconds) const {

@@ -25,6 +25,25 @@ constexpr QPointF OpenChatButton{960, 745};
 constexpr QPointF CloseChatButton{968, 146};
 constexpr QPointF ChatInputField{450, 1658};
 constexpr QPointF AllowAds{350, 1285};
+constexpr QPointF LobbyAvatar{99, 267};
+constexpr QPointF LeaderboardButton{104, 420};
+constexpr QPointF ProfilePencil{910, 585};
+constexpr QPointF ProfileAvatar{260, 660};
+constexpr QPointF CloseProfileButton{968, 424};
+constexpr QPointF NameField{540, 805};
+// Left of the centred name, and left of the first cell's check mark: both white only in their popup.
+constexpr QPointF NameFieldMargin{140, 805};
+constexpr QPointF FirstCheckMark{277, 564};
+constexpr QPointF NameConfirm{540, 1145};
+constexpr QPointF SixthAvatar{435, 859};
+constexpr QPointF AvatarConfirm{540, 1335};
+// Beside the texts, to see what is up: the first message's white card in the chat popup, the
+// leaderboard's yellow row of the player, and the coloured edges of buttons.
+constexpr QPointF FirstChatMessage{800, 590};
+constexpr QPointF OwnLeaderboardRow{140, 1544};
+constexpr QPointF AllowAdsEdge{170, 1280};
+constexpr QPointF CloseProfileEdge{940, 464};
+constexpr QPointF BackToLobbyEdge{240, 1490};
 }  // namespace canvas
 
 /// The program kestrun as a player sees it: in a real window on an X display of its own, with its own
@@ -57,14 +76,23 @@ public:
     void Signal(int signal) const { game->Signal(signal); }
     pid_t Id() const { return game->Id(); }
     bool Succeeds() { return game->Succeeds(); }
+    /// Ends the program as SIGTERM does; false unless it ended cleanly.
+    bool Quit();
+    /// The program again, on the same display and data folder, with a log of its own.
+    void Relaunch();
 
     QTemporaryDir folder;
-    /// Just before the program was started.
+    /// Just before the program was last started.
     QDateTime started;
 
 private:
     void Control(const QStringList& arguments) const;
+    void Launch();
 
+    QStringList options;
+    QStringList environment;
+    QString logFile = "game.log";
+    int launches = 0;
     std::optional<ChildProcess> display;
     QString displayName;
     std::optional<ChildProcess> game;
