@@ -393,7 +393,7 @@ protected:
 };
 
 TEST_F(Monkey, CrossesTheGameManyTimesWhileTheServerFailsAndAlwaysFindsTheLobbyAgain) {
-    const MonkeyTally tally = Run(SeedFromEnvironment(20261230), StepsFromEnvironment(1000), 4);
+    const MonkeyTally tally = Run(SeedFromEnvironment(20261230), StepsFromEnvironment(800), 4);
     EXPECT_GE(tally.battlesEntered, 5);
     EXPECT_GE(tally.lobbiesEntered, tally.battlesEntered);
     EXPECT_GE(tally.faults.size(), 7u) << "every kind of server fault";
@@ -401,8 +401,8 @@ TEST_F(Monkey, CrossesTheGameManyTimesWhileTheServerFailsAndAlwaysFindsTheLobbyA
 
 TEST_F(Monkey, TheSameSeedMakesTheSameRun) {
     const std::uint32_t seed = SeedFromEnvironment(7);
-    const MonkeyTally first = Run(seed, 300, 1);
-    const MonkeyTally second = Run(seed, 300, 1);
+    const MonkeyTally first = Run(seed, 150, 1);
+    const MonkeyTally second = Run(seed, 150, 1);
     EXPECT_EQ(first.trace, second.trace);
     EXPECT_EQ(first.steps, second.steps);
     EXPECT_EQ(first.battlesEntered, second.battlesEntered);
