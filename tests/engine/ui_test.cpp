@@ -81,7 +81,7 @@ TEST_F(Widgets, APictureShowsItsFilledShareInItsColour) {
     auto& bar = Named<Picture>("Bar");
     const auto colorAt = [this](int x) { return app.stage.grabWindow().pixelColor(x, 43).name(); };
     EXPECT_EQ(colorAt(240), "#2fa8ff");
-    EXPECT_EQ(colorAt(260), "#000000");
+    EXPECT_EQ(colorAt(260), app.stage.color().name());
 
     bar.SetFillAmount(1);
     bar.SetSprite("bar/opponent");
@@ -89,7 +89,7 @@ TEST_F(Widgets, APictureShowsItsFilledShareInItsColour) {
     bar.SetColor(Qt::green);
     EXPECT_EQ(colorAt(260), "#00ff00");
     bar.SetSprite({});
-    EXPECT_EQ(colorAt(260), "#000000");
+    EXPECT_EQ(colorAt(260), app.stage.color().name());
 }
 
 TEST_F(Widgets, APlainLabelShowsMarkupAsWritten) {

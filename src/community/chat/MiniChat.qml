@@ -20,4 +20,12 @@ GameObject {
         anchors { fill: parent; margins: 12 }
         spacing: 4
     }
+    Label {
+        anchors { fill: parent; margins: 30 }
+        visible: content.visibleChildren.length === 0
+        fontSize: 38
+        maximumLineCount: 2
+        color: "#ccffffff"
+        textKey: "chat.empty"
+    }
 }

@@ -167,7 +167,6 @@ public:
         return spawnedLanguageItems;
     }
     bool IsLanguageContentRefreshRunning() const { return static_cast<bool>(languageContentRefreshRoutine); }
-    QString LoadingServerHistoryLanguage() const { return loadingServerHistoryLanguage; }
 
     // ISharedPhotonChatListener
     void OnSharedPhotonChatConnected() override;

@@ -64,8 +64,6 @@ public:
     void HandleOpenPopupButtonClicked();
 
     const std::vector<QPointer<AvatarListItemUI>>& Items() const { return items; }
-    QString CurrentAvatarId() const { return currentAvatarId; }
-    QString PendingAvatarId() const { return pendingAvatarId; }
 
 protected:
     void Start() override;

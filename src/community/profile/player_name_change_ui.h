@@ -62,7 +62,6 @@ public:
     void RefreshFilteredName();
 
     QString CurrentName() const { return currentName; }
-    bool IsChecking() const { return static_cast<bool>(confirmRoutine); }
 
 protected:
     void Awake() override;

@@ -35,5 +35,13 @@ Popup {
             name: "SupportersList"
             x: 40; y: 236; width: 840; height: 1278
         }
+        Label {
+            x: 80; y: 700; width: 760; height: 120
+            visible: list.stack.visibleChildren.length === 0
+            fontSize: 48
+            maximumLineCount: 2
+            color: Theme.deepBlue
+            textKey: "supporters.empty"
+        }
     }
 }

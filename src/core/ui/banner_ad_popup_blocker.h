@@ -28,7 +28,6 @@ public:
     static void End(GameObject* popup);
 
     void SetBlockWhenEnabled(bool value);
-    bool IsBlocking() const { return isBlocking; }
 
     static BannerBlockerChanges& Changes() { return App().State<BannerBlockerChanges>(); }
 

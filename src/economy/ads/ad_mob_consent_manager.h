@@ -26,8 +26,6 @@ public:
     static void RequestAdsConsent(const Callback<bool>& onComplete = {});
     static void ShowPrivacyOptions(const Callback<FormError>& onComplete);
 
-    static bool IsAdsReady() { return Shared().adsReady; }
-
     ConsentRequestParameters BuildConsentRequestParameters() const;
 
 protected:

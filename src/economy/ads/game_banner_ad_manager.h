@@ -34,8 +34,6 @@ public:
 
     static AdsConsentGate& Gate() { return AdsConsentGate::Of<GameBannerAdManager>(); }
 
-    bool HasBanner() const { return bannerView != nullptr; }
-    bool IsBannerLoading() const { return isLoadingBanner; }
     bool IsBlocked() const { return !visibilityBlockers.empty(); }
 
 protected:

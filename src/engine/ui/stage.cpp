@@ -13,7 +13,8 @@ Stage::Stage(QSize size) {
     canvas->setTransformOrigin(QQuickItem::TopLeft);
     canvas->setClip(true);
 
-    setColor(Qt::black);
+    // Around a canvas that does not fill the window: the ink of the outlines.
+    setColor(QColor(0x33, 0x20, 0x3d));
     setMinimumSize(QSize(CanvasWidth, CanvasHeight) / 5);
     resize(size);
     FitCanvas();

@@ -19,7 +19,6 @@ public:
 
     /// The samples written but not yet read.
     std::int64_t Backlog() const { return lastWritten - readAbsolutePosition; }
-    std::int64_t ReadPosition() const { return readAbsolutePosition; }
 
 private:
     void ResetReadCursor(const std::shared_ptr<const CaptureClip>& clip);

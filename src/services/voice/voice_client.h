@@ -37,7 +37,6 @@ public:
     bool JoinOrCreateRoom(const QString& name, const rooms::RoomOptions& options);
 
     VoiceRecorder& CreateRecorder();
-    VoiceRecorder* PrimaryRecorder() const { return primaryRecorder; }
     void SetPrimaryRecorder(VoiceRecorder* recorder) { primaryRecorder = recorder; }
     /// Gives false when it is pumped already.
     bool AddRecorder(VoiceRecorder* recorder);

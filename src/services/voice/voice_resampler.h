@@ -15,8 +15,6 @@ public:
     ~VoiceResampler();
     VoiceResampler(const VoiceResampler&) = delete;
 
-    int FromRate() const { return fromRate; }
-    int ToRate() const { return toRate; }
     /// Appends the converted samples to `output`.
     void Process(std::span<const float> input, std::vector<float>& output);
 

@@ -22,7 +22,7 @@ SpeakerSettings VoiceSpeaker::Settings() const {
 }
 
 void VoiceSpeaker::Receive(std::uint32_t sequence, std::string_view bytes) {
-    if (!jitter.Put(sequence, bytes)) ++packetsDropped;
+    jitter.Put(sequence, bytes);
 }
 
 void VoiceSpeaker::Pump(std::size_t targetSamples,
@@ -33,11 +33,8 @@ void VoiceSpeaker::Pump(std::size_t targetSamples,
         idle = false;
         if (jitter.Get(packet) == VoiceJitter::Outcome::Packet) {
             misses = 0;
-            if (decoder.Decode(packet, frame)) {
-                ++framesDecoded;
-            } else {
-                ++framesConcealed;
-            }
+            // A packet that does not decode is concealed in its place.
+            decoder.Decode(packet, frame);
         } else if (++misses > MaxConcealedFrames) {
             // The sender has gone quiet: the queue runs dry, and its next word starts a new stream.
             idle = true;
@@ -46,7 +43,6 @@ void VoiceSpeaker::Pump(std::size_t targetSamples,
             return;
         } else {
             decoder.Conceal(frame);
-            ++framesConcealed;
         }
         const std::size_t before = queue.Size();
         queue.Push(frame);

@@ -34,9 +34,6 @@ public:
 
     /// Whether it has had a voice to play lately.
     bool IsPlaying() const { return !idle; }
-    int FramesDecoded() const { return framesDecoded; }
-    int FramesConcealed() const { return framesConcealed; }
-    int PacketsDropped() const { return packetsDropped; }
     int Buffered() const { return jitter.Buffered(); }
 
 private:
@@ -49,9 +46,6 @@ private:
     std::vector<float> frame;
     int misses = 0;
     bool idle = true;
-    int framesDecoded = 0;
-    int framesConcealed = 0;
-    int packetsDropped = 0;
 };
 
 }  // namespace kestrun
