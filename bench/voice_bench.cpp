@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "battle/voice/photon_voice_speaker_gain.h"
+#include "engine/audio/capture_clip.h"
+#include "engine/random.h"
 #include "measure.h"
 #include "services/voice/level_meter.h"
 #include "services/voice/voice_codec.h"

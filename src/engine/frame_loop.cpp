@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "engine/application.h"
+#include "engine/log.h"
 
 namespace kestrun {
 
@@ -14,7 +15,20 @@ FrameLoop::FrameLoop(Application& app) : app(app) {
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &FrameLoop::FollowSystemState);
     connect(&app.stage, &QWindow::windowStateChanged, this, &FrameLoop::FollowSystemState);
-    connect(&app.scenes, &Scenes::SceneLoaded, this, [this] { sceneIsNew = true; });
+    // The first scene was loaded before the loop was made.
+    undrawnScene = app.scenes.ActiveName();
+    connect(&app.scenes, &Scenes::SceneLoaded, this, [this](const QString& name) {
+        sceneIsNew = true;
+        undrawnScene = name;
+    });
+    // A render thread may draw; the report is made on this one.
+    connect(
+        &app.stage, &QQuickWindow::frameSwapped, this,
+        [this] {
+            const Clock::time_point drawnAt = Clock::now();
+            QMetaObject::invokeMethod(this, [this, drawnAt] { ReportDrawn(drawnAt); });
+        },
+        Qt::DirectConnection);
     connect(&timer, &QTimer::timeout, this, &FrameLoop::Tick);
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
@@ -41,6 +55,14 @@ void FrameLoop::Tick() {
 void FrameLoop::Step() {
     const auto now = Clock::now();
     app.Step(std::chrono::duration<double>(now - std::exchange(lastFrame, now)).count());
+}
+
+void FrameLoop::ReportDrawn(Clock::time_point drawnAt) {
+    if (undrawnScene.isEmpty()) return;
+    const std::chrono::duration<double, std::milli> waited = drawnAt - app.scenes.ActiveAskedAt();
+    Log(QString("[Scene] %1 drawn %2 ms after its load was asked for")
+            .arg(std::exchange(undrawnScene, {}))
+            .arg(qRound(waited.count())));
 }
 
 void FrameLoop::FollowSystemState() {

@@ -116,6 +116,7 @@ void Scenes::EndFrame() {
 
     QQmlComponent scene(&qml, sources[name]);
     activeName = name;
+    activeAskedAt = loadAskedAt;
     activeRoot = Build(scene, canvas);
     if (!activeRoot) return;
     activeRoot->setSize(canvas.size());

@@ -4,6 +4,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,12 @@ public:
     void Register(const QString& name, const QUrl& source);
 
     /// Takes effect at the end of the frame; of several requests the last one counts.
-    void Load(const QString& name) { requestedScene = name; }
+    void Load(const QString& name) {
+        if (!requestedScene) loadAskedAt = std::chrono::steady_clock::now();
+        requestedScene = name;
+    }
+    /// When the active scene's load was first asked for: where the frame loop times its first drawing.
+    std::chrono::steady_clock::time_point ActiveAskedAt() const { return activeAskedAt; }
 
     QString ActiveName() const { return activeName; }
     bool IsInActiveScene(const GameObject& object) const;
@@ -73,6 +79,8 @@ private:
     QPointer<GameObject> activeRoot;
     QString activeName;
     std::optional<QString> requestedScene;
+    std::chrono::steady_clock::time_point loadAskedAt;
+    std::chrono::steady_clock::time_point activeAskedAt;
     QHash<QString, QUrl> sources;
     std::vector<QPointer<Behaviour>> awakeBehaviours;
     std::vector<QPointer<QObject>> destroyed;

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 
@@ -8,6 +9,7 @@
 #include "engine/ui/popup_closer.h"
 #include "engine/ui/rich_text.h"
 #include "game_test.h"
+#include "support/headless.h"
 
 namespace kestrun {
 namespace {
@@ -166,6 +168,37 @@ TEST_F(Widgets, APopupClosesByItsButtonATapOutsideItsCardAndEscapeToTheLastOpene
     press(Qt::Key_Escape);
     EXPECT_FALSE(Named("Bare").IsActive()) << "one without a close button hides";
     EXPECT_TRUE(Named("Fixed").IsActive());
+}
+
+}  // namespace
+}  // namespace kestrun
+
+namespace kestrun {
+namespace {
+
+TEST_F(Widgets, AListInAStillSceneAsksForNoDrawing) {
+    LoadScene(
+        "ScrollView { name: 'List'; width: 600; height: 400 }"
+        "Headline { name: 'Title'; y: 500; width: 600; fontSize: 60; text: 'Woof' }");
+    app.stage.show();
+    ASSERT_TRUE(WaitFor([this] { return app.stage.isExposed(); }));
+    int drawn = 0;
+    QObject::connect(&app.stage, &QQuickWindow::frameSwapped, [&] { ++drawn; });
+    Named<Label>("Title").SetText("Grrr");
+    ASSERT_TRUE(WaitFor([&] { return drawn > 0; }, 5));
+    QTest::qWait(200);
+    EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(Widgets, AHeadlineLooksTheSameDrawnAgainAndFollowsItsText) {
+    LoadScene("Headline { name: 'Title'; width: 600; fontSize: 60; text: 'Woof' }");
+    auto& title = Named<Label>("Title");
+    const QImage first = app.stage.grabWindow();
+    title.SetText("Grrr");
+    const QImage changed = app.stage.grabWindow();
+    title.SetText("Woof");
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(app.stage.grabWindow(), first);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ DesktopGame::DesktopGame(const QStringList& options, const QStringList& environm
     if (!found.hasMatch()) throw std::runtime_error("No display: " + ReadFile(displayLog).toStdString());
     displayName = ":" + found.captured(1);
 
+    started = QDateTime::currentDateTime();
     game.emplace(QStringList{ProgramPath("kestrun"), "--data-dir", folder.filePath("player")} + options,
                  folder.filePath("game.log"),
                  QStringList{"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb"} + environment);

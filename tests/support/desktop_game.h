@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QPointF>
 #include <QTemporaryDir>
@@ -54,9 +55,12 @@ public:
     /// From the result back into a new lobby.
     void ReturnToLobby() const;
     void Signal(int signal) const { game->Signal(signal); }
+    pid_t Id() const { return game->Id(); }
     bool Succeeds() { return game->Succeeds(); }
 
     QTemporaryDir folder;
+    /// Just before the program was started.
+    QDateTime started;
 
 private:
     void Control(const QStringList& arguments) const;

@@ -1,9 +1,23 @@
 #include "engine/ui/outlined_text.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include "engine/application.h"
 
 namespace kestrun {
+namespace {
+
+/// Letterings as pixels: stroking the outline is most of the cost of a new scene's first drawing, and
+/// the scenes show the same captions each time.
+class LetteringCache {
+public:
+    QCache<QString, QImage> images{16 << 20};
+};
+
+}  // namespace
 
 OutlinedText::OutlinedText() {
     setAntialiasing(true);
@@ -14,6 +28,36 @@ OutlinedText::OutlinedText() {
 }
 
 void OutlinedText::paint(QPainter* painter) {
+    const QTransform& toDevice = painter->transform();
+    const QString key = QString("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                            .arg(width())
+                            .arg(height())
+                            .arg(toDevice.m11())
+                            .arg(toDevice.m22())
+                            .arg(toDevice.dx())
+                            .arg(toDevice.dy())
+                            .arg(color.rgba())
+                            .arg(outlineColor.rgba())
+                            .arg(font.key() + " " + text);
+    auto& images = App().State<LetteringCache>().images;
+    if (!images.contains(key)) {
+        QImage image(painter->device()->width(), painter->device()->height(),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter onImage(&image);
+        onImage.setRenderHints(painter->renderHints());
+        onImage.setTransform(toDevice);
+        Draw(onImage);
+        onImage.end();
+        images.insert(key, new QImage(image), static_cast<qsizetype>(image.sizeInBytes()));
+    }
+    if (const QImage* image = images[key]) {
+        painter->resetTransform();
+        painter->drawImage(0, 0, *image);
+    }
+}
+
+void OutlinedText::Draw(QPainter& painter) const {
     QPainterPath letters;
     letters.setFillRule(Qt::WindingFill);
     letters.addText(0, 0, font, text);
@@ -27,14 +71,19 @@ void OutlinedText::paint(QPainter* painter) {
     const qreal reach = std::max(middle - ink.top(), ink.bottom() - middle);
     const qreal fit = std::min({1.0, width() / ink.width(), height() / 2 / reach});
 
-    painter->translate(width() / 2, height() / 2);
-    painter->scale(fit, fit);
-    painter->translate(-ink.center().x(), -middle);
+    painter.translate(width() / 2, height() / 2);
+    painter.scale(fit, fit);
+    painter.translate(-ink.center().x(), -middle);
 
-    const QPen pen(outlineColor, outline * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter->strokePath(letters.translated(shadow), pen);
-    painter->strokePath(letters, pen);
-    painter->fillPath(letters, color);
+    // Stroked once and filled twice, the first time lower down as the shadow.
+    QPainterPathStroker stroker;
+    stroker.setWidth(outline * 2);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath rim = stroker.createStroke(letters);
+    painter.fillPath(rim.translated(shadow), outlineColor);
+    painter.fillPath(rim, outlineColor);
+    painter.fillPath(letters, color);
 }
 
 }  // namespace kestrun

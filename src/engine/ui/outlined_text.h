@@ -20,6 +20,9 @@ public:
     OutlinedText();
 
     void paint(QPainter* painter) override;
+
+private:
+    void Draw(QPainter& painter) const;
 };
 
 }  // namespace kestrun

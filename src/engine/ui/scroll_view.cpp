@@ -51,9 +51,10 @@ void ScrollView::componentComplete() {
 
 void ScrollView::itemChange(ItemChange change, const ItemChangeData& data) {
     GameObject::itemChange(change, data);
-    // Rows change their size and switch on and off without telling: lay out before every drawing.
+    // Rows change their size and switch on and off without telling: lay out before every drawing. At once,
+    // since that drawing is under way, and not by polishing, which would ask for a drawing after every one.
     if (change == ItemSceneChange && data.window)
-        connect(data.window, &QQuickWindow::afterAnimating, this, &QQuickItem::polish, Qt::UniqueConnection);
+        connect(data.window, &QQuickWindow::afterAnimating, this, &ScrollView::Layout, Qt::UniqueConnection);
 }
 
 void ScrollView::OnScrolled() {
