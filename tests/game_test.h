@@ -28,6 +28,13 @@ public:
     // Both remove the lines that contain `text`, and say how many there were.
     static int TakeWarnings(const QString& text) { return Take(true, text); }
     static int TakeLines(const QString& text) { return Take(false, text); }
+    /// Removes every warning and gives their texts, for a test that judges them itself.
+    static QStringList TakeAllWarnings() {
+        const std::scoped_lock lock(mutex);
+        QStringList taken;
+        std::erase_if(lines, [&](const Line& line) { return line.isWarning && (taken << line.text, true); });
+        return taken;
+    }
 
 private:
     struct Line {

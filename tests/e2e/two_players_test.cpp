@@ -87,7 +87,8 @@ TEST_F(TwoPlayers, MeetInAQuickMatchAndAgreeOnTheWinnerAndThePoints) {
     EXPECT_TRUE(silent.Log().contains("LocalWin=False"));
 
     ASSERT_TRUE(barking.WaitForLine("[Leaderboard] Submit match result response"));
-    EXPECT_TRUE(silent.Log().contains("Winner will submit both score deltas"));
+    // The loser's own end may come a moment after the winner's reply.
+    EXPECT_TRUE(silent.WaitForLine("Winner will submit both score deltas", 1, 30));
     EXPECT_GT(LocalScore(barking), 0);
     EXPECT_EQ(ServerScore(barking), LocalScore(barking)) << "Points move once";
     EXPECT_EQ(ServerScore(silent), 0);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <set>
 
 #include "support/headless.h"
 #include "support/real_server.h"
@@ -67,7 +68,28 @@ void DesktopGame::Tap(QPointF canvasPoint) const {
 }
 
 void DesktopGame::Type(const QString& text) const {
+    BindKeysFor(text);
     Control({"type", "--delay", "50", text});
+}
+
+void DesktopGame::BindKeysFor(const QString& text) const {
+    const QString keymap = folder.filePath("keymap.txt");
+    ChildProcess({"xmodmap", "-pke"}, keymap, {"DISPLAY=" + displayName}).Succeeds();
+    QStringList spare;
+    const QRegularExpression unbound(R"(^keycode\s+(\d+) =\s*$)", QRegularExpression::MultilineOption);
+    for (auto found = unbound.globalMatch(ReadFile(keymap)); found.hasNext();)
+        spare << found.next().captured(1);
+    QStringList bindings;
+    const QList<uint> characters = text.toUcs4();
+    for (const uint character : std::set<uint>(characters.begin(), characters.end())) {
+        if (character < 0x80 || spare.isEmpty()) continue;
+        const QString symbol = "U" + QString::number(character, 16).toUpper();
+        bindings << "-e"
+                 << "keycode " + spare.takeLast() + " = " + symbol;
+    }
+    if (!bindings.isEmpty()) {
+        ChildProcess(QStringList{"xmodmap"} + bindings, "/dev/null", {"DISPLAY=" + displayName}).Succeeds();
+    }
 }
 
 QImage DesktopGame::Grab() const {

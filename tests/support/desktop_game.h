@@ -88,6 +88,9 @@ public:
 private:
     void Control(const QStringList& arguments) const;
     void Launch();
+    /// xdotool binds a spare key to each character that the keymap lacks and unbinds it right after; a busy
+    /// game that reads the keymap only then takes that key for nothing. So such keys stay bound.
+    void BindKeysFor(const QString& text) const;
 
     QStringList options;
     QStringList environment;

@@ -1,5 +1,7 @@
 #include "support/fake_http.h"
 
+#include <algorithm>
+
 #include "engine/application.h"
 
 namespace kestrun {
@@ -7,8 +9,9 @@ namespace kestrun {
 std::shared_ptr<HttpTransfer> FakeHttp::Send(const HttpRequest& request) {
     sent.push_back(request);
     const auto transfer = std::make_shared<HttpTransfer>();
-    if (!hold.isEmpty() && request.url.contains(hold)) {
-        held.emplace_back(request, transfer);
+    if (stalls || (!hold.isEmpty() && request.url.contains(hold))) {
+        // The real client's bounds.
+        held.push_back({request, transfer, App().time.real + std::clamp(request.timeoutSeconds, 1, 3600)});
     } else {
         transfer->response = Answer(request);
     }
@@ -23,7 +26,16 @@ int FakeHttp::Count(const QString& text) const {
 
 void FakeHttp::Release() {
     hold.clear();
-    for (const auto& [request, transfer] : std::exchange(held, {})) transfer->response = Answer(request);
+    stalls = false;
+    for (const Held& waiting : std::exchange(held, {})) waiting.transfer->response = Answer(waiting.request);
+}
+
+void FakeHttp::TimeOut() {
+    std::erase_if(held, [](const Held& waiting) {
+        if (App().time.real < waiting.deadline) return false;
+        waiting.transfer->response = HttpResponse{"Request timeout", {}};
+        return true;
+    });
 }
 
 HttpResponse FakeHttp::Answer(const HttpRequest& request) {

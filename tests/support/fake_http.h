@@ -16,6 +16,8 @@ public:
     int Count(const QString& text) const;
     /// Answers those that were held.
     void Release();
+    /// Ends each held request whose time is up as the real client would, on the game's clock.
+    void TimeOut();
 
     Api server{{}, ":memory:"};
     std::vector<HttpRequest> sent;
@@ -24,11 +26,18 @@ public:
     bool isDown = false;
     /// Requests with this in their address get no answer until they are released.
     QString hold;
+    /// Every request waits, as for a server that has stopped answering.
+    bool stalls = false;
 
 private:
     HttpResponse Answer(const HttpRequest& request);
 
-    std::vector<std::pair<HttpRequest, std::shared_ptr<HttpTransfer>>> held;
+    struct Held {
+        HttpRequest request;
+        std::shared_ptr<HttpTransfer> transfer;
+        double deadline;
+    };
+    std::vector<Held> held;
 };
 
 }  // namespace kestrun

@@ -1,6 +1,7 @@
 #include "support/fake_realtime.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/application.h"
 #include "server/chat/chat_service.h"
@@ -79,6 +80,8 @@ public:
 
     void Poll(HostListener& listener) override {
         if (server.IsDown() && !isGone) End(DisconnectCause::Timeout);
+        if (server.network.isStalled) return PollStalled(listener);
+        stalledSince.reset();
         // Answers come within the same poll, as from a server next door.
         for (server.Serve(); !news.empty(); server.Serve()) {
             auto [bytes, cause] = std::move(news.front());
@@ -98,6 +101,16 @@ public:
     }
     void Drop(PeerId /*peer*/) override { End(DisconnectCause::BrokeRules); }
 
+    /// Nothing gets through; after the silence limit the connection is given up, with what was on its way.
+    void PollStalled(HostListener& listener) {
+        const std::uint32_t now = server.network.Now();
+        if (!stalledSince) stalledSince = now;
+        if (isGone || now - *stalledSince <= SilenceLimit.count()) return;
+        End(DisconnectCause::Timeout);
+        news.clear();
+        listener.OnDisconnected(0, DisconnectCause::Timeout);
+    }
+
     void Hear(std::string_view bytes) {
         if (!isGone) news.emplace_back(std::string(bytes), std::nullopt);
     }
@@ -114,6 +127,7 @@ private:
     PeerId peer;
     bool isConnected = false;
     bool isGone = false;
+    std::optional<std::uint32_t> stalledSince;
     std::deque<std::pair<std::string, std::optional<DisconnectCause>>> news;
 };
 

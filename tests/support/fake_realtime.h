@@ -22,6 +22,9 @@ public:
     void CutAll();
     /// Connecting fails, and so does anything already connected, until it is back.
     bool isDown = false;
+    /// The services hear and answer nothing, and each client gives up on its connection after the
+    /// silence limit, as over a network that holds everything back; what waits arrives once it is over.
+    bool isStalled = false;
     /// The same for the voice service alone.
     bool voiceIsDown = false;
     /// Unreliable messages to clients are lost.

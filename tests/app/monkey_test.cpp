@@ -1,0 +1,412 @@
+#include <sqlite3.h>
+
+#include <QtTest/qtestkeyboard.h>
+#include <QtTest/qtestmouse.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <random>
+
+#include "app/startup.h"
+#include "engine/ui/button.h"
+#include "engine/ui/popup_closer.h"
+#include "game_test.h"
+#include "matchmaking/permission/microphone_permission_helper.h"
+#include "services/device/permissions.h"
+
+namespace kestrun {
+namespace {
+
+/// What one run went through.
+struct MonkeyTally {
+    int steps = 0;
+    int aimedTaps = 0;
+    int blindTaps = 0;
+    int keys = 0;
+    int waits = 0;
+    int adsEnded = 0;
+    int battlesEntered = 0;
+    int lobbiesEntered = 0;
+    int checkpoints = 0;
+    int wayBackActions = 0;
+    int takenWarnings = 0;
+    std::map<std::string, int> faults;
+    /// A digest of every action and where it led, to tell two runs apart.
+    std::size_t trace = 0;
+};
+
+/// The failures of transfers that a failing or stalling server causes, and nothing else does.
+const std::vector<QString>& TransferFailures() {
+    static const std::vector<QString> errors{"Connection refused", "Request timeout", "HTTP 500", "HTTP 503",
+                                             // After a failed first attempt.
+                                             "Retrying leaderboard without player_uid"};
+    return errors;
+}
+
+/// Replies that arrive whole but are no record of theirs; each may cost its caller one warning.
+const std::vector<HttpResponse>& BrokenReplies() {
+    static const std::vector<HttpResponse> replies{
+        {"", "<html>busy</html>"}, {"", "{\"status\":\"ok\""}, {"", "[]"}, {"", {}}};
+    return replies;
+}
+
+/// A seeded player who taps, types and waits at random, while the server fails, stalls and returns.
+class MonkeyRun {
+public:
+    MonkeyRun(TestGame& game, std::uint32_t seed) : game(game), seed(seed), random(seed) {
+        game.app.random = Random(seed);
+        // The server draws its bots by SQLite's random(), whose generator is the process's own.
+        sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, static_cast<int>(seed), nullptr);
+        // The quick match costs energy: a fast refill keeps the battles coming.
+        game.http->server.settings.energy.recovery_seconds = 2;
+        game.app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission),
+                                    "allow");
+        game.microphone->sound = NoiseBursts(3);
+        StartGame(game.app);
+        Advance(1, TestGame::FrameSeconds);
+        nextHttpFault = nextRealtimeFault = game.app.time.real + Uniform(2, 10);
+    }
+
+    void Step() {
+        ++tally.steps;
+        StartOrEndFaults();
+        if (const auto ad = game.ads->Showing(); ad && Chance(0.5)) {
+            // The ad's own screen, which only its close or its end leaves.
+            Chance(0.5) ? ad->WatchToTheEnd() : ad->CloseEarly();
+            ++tally.adsEnded;
+            Note("ad ended");
+        } else if (const double choice = Uniform(0, 1); choice < 0.25) {
+            GoOn();
+        } else if (choice < 0.4) {
+            TapAimed();
+        } else if (choice < 0.6) {
+            TapAnywhere();
+        } else if (choice < 0.75) {
+            PressKey();
+        } else {
+            Wait();
+        }
+        Advance(1, TestGame::FrameSeconds);
+        JudgeWarnings();
+    }
+
+    /// From wherever the monkey left it, the way a player goes back once the server has returned: the
+    /// ad's close, the result's back button, Escape and the clock. True once the lobby answers.
+    bool ReturnToLobby() {
+        EndHttpFault();
+        EndRealtimeFault();
+        ++tally.checkpoints;
+        for (int action = 0; action < 240; ++action) {
+            if (LobbyAnswers()) return true;
+            ++tally.wayBackActions;
+            if (const auto ad = game.ads->Showing()) {
+                ad->CloseEarly();
+            } else if (Shown("BackToLobby")) {
+                Click(game.ScreenPoint("BackToLobby"));
+            } else if (game.app.scenes.ActiveName() == "Sanh") {
+                QTest::keyClick(&game.app.stage, Qt::Key_Escape);
+            }
+            Advance(0.5, TestGame::FrameSeconds);
+            JudgeWarnings();
+        }
+        return false;
+    }
+
+    /// For a failure's message: the seed reruns it, the step and the recent actions find the place.
+    std::string Where() const {
+        std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(tally.steps) +
+                            ", scene " + game.app.scenes.ActiveName().toStdString() + "; last actions:";
+        for (const std::string& action : recent) where += "\n  " + action;
+        return where;
+    }
+
+    void Report() const {
+        std::string faults;
+        for (const auto& [kind, count] : tally.faults) faults += " " + kind + " " + std::to_string(count);
+        std::printf(
+            "[Monkey] seed %u: %d steps (%d aimed taps, %d blind taps, %d keys, %d waits, %d ads ended), "
+            "%.0f s of game time, %d battles and %d lobbies entered, %d checkpoints reached in %d "
+            "actions, %d warnings taken; server faults:%s\n",
+            seed, tally.steps, tally.aimedTaps, tally.blindTaps, tally.keys, tally.waits, tally.adsEnded,
+            game.app.time.real, tally.battlesEntered, tally.lobbiesEntered, tally.checkpoints,
+            tally.wayBackActions, tally.takenWarnings, faults.c_str());
+    }
+
+    MonkeyTally tally;
+
+private:
+    double Uniform(double low, double high) { return std::uniform_real_distribution(low, high)(random); }
+    int Below(int count) { return std::uniform_int_distribution(0, count - 1)(random); }
+    bool Chance(double probability) { return Uniform(0, 1) < probability; }
+
+    void Note(const std::string& action) {
+        const std::string line = "step " + std::to_string(tally.steps) + " at " +
+                                 std::to_string(game.app.time.real) + " s in " +
+                                 game.app.scenes.ActiveName().toStdString() + ": " + action;
+        tally.trace = std::hash<std::string>()(line) ^ (tally.trace * 31);
+        if (qEnvironmentVariableIsSet("KESTRUN_MONKEY_TRACE")) std::fprintf(stderr, "%s\n", line.c_str());
+        recent.push_back(line);
+        if (recent.size() > 12) recent.erase(recent.begin());
+    }
+
+    /// Frames of one length, as a busy machine might give them, watching the scene change.
+    void Advance(double seconds, double frameSeconds) {
+        for (double left = seconds; left > 0; left -= frameSeconds) {
+            game.microphone->Deliver(frameSeconds);
+            game.voiceAudio->Deliver(frameSeconds);
+            game.app.Step(frameSeconds);
+            game.http->TimeOut();
+            const QString scene = game.app.scenes.ActiveName();
+            if (scene != lastScene) {
+                if (scene == "Game") {
+                    ++tally.battlesEntered;
+                    Note("battle against " + game.app.settings.GetString("MatchOpponentName").toStdString() +
+                         (game.app.settings.GetInt("MatchOpponentIsBot") ? ", a bot" : ", a player"));
+                }
+                if (scene == "Sanh") ++tally.lobbiesEntered;
+                lastScene = scene;
+            }
+        }
+    }
+
+    bool Shown(const QString& name) const {
+        const GameObject* object = game.app.scenes.FindByName(name);
+        return object && object->IsActiveInHierarchy() && object->isVisible();
+    }
+
+    void Click(QPoint point) { QTest::mouseClick(&game.app.stage, Qt::LeftButton, {}, point); }
+
+    /// At the middle of a button on screen, so that the run gets somewhere.
+    void TapAimed() {
+        std::vector<Button*> shown;
+        const QRectF window(QPointF(), game.app.stage.size());
+        for (Button* button : game.app.scenes.FindAll<Button>()) {
+            if (!button->IsActiveInHierarchy() || !button->isVisible() || !button->IsInteractable()) continue;
+            if (window.contains(button->mapToScene(button->boundingRect().center()))) shown.push_back(button);
+        }
+        if (shown.empty()) return TapAnywhere();
+        const Button& button = *shown[Below(static_cast<int>(shown.size()))];
+        ++tally.aimedTaps;
+        Note("tap " + button.Name().toStdString());
+        Click(button.mapToScene(button.boundingRect().center()).toPoint());
+    }
+
+    /// What takes the game on: into a battle from the lobby, through it and back.
+    void GoOn() {
+        if (Shown("BackToLobby")) return TapNamed("BackToLobby");
+        if (game.app.scenes.ActiveName() != "Sanh" || Shown("Play_Matching")) {
+            ++tally.waits;
+            Note("wait for the game");
+            return Advance(Uniform(2, 8), TestGame::FrameSeconds);
+        }
+        if (!game.app.State<std::vector<PopupCloser*>>().empty()) {
+            ++tally.keys;
+            Note("key Escape to close");
+            return QTest::keyClick(&game.app.stage, Qt::Key_Escape);
+        }
+        TapNamed("PvP");
+    }
+
+    void TapNamed(const QString& name) {
+        ++tally.aimedTaps;
+        Note("tap " + name.toStdString());
+        Click(game.ScreenPoint(name));
+    }
+
+    void TapAnywhere() {
+        const QPoint point(Below(game.app.stage.width()), Below(game.app.stage.height()));
+        ++tally.blindTaps;
+        Note("tap at " + std::to_string(point.x()) + "," + std::to_string(point.y()));
+        Click(point);
+    }
+
+    void PressKey() {
+        static const std::vector<std::pair<Qt::Key, const char*>> keys{{Qt::Key_Escape, "Escape"},
+                                                                       {Qt::Key_Return, "Return"},
+                                                                       {Qt::Key_Back, "Back"},
+                                                                       {Qt::Key_Backspace, "Backspace"},
+                                                                       {Qt::Key_A, "A"},
+                                                                       {Qt::Key_K, "K"},
+                                                                       {Qt::Key_7, "7"}};
+        const auto& [key, name] = keys[Below(static_cast<int>(keys.size()))];
+        ++tally.keys;
+        Note(std::string("key ") + name);
+        QTest::keyClick(&game.app.stage, key);
+    }
+
+    /// Mostly a moment, now and then long enough for a battle to run out.
+    void Wait() {
+        const double seconds = Chance(0.85)  ? Uniform(0.05, 2)
+                               : Chance(0.8) ? Uniform(2, 10)
+                                             : Uniform(10, 40);
+        const double frame = std::array{TestGame::FrameSeconds, 1.0 / 30, 1.0 / 12}[Below(3)];
+        ++tally.waits;
+        Note("wait " + std::to_string(seconds) + " s in frames of " + std::to_string(frame) + " s");
+        Advance(seconds, frame);
+    }
+
+    void StartOrEndFaults() {
+        const double now = game.app.time.real;
+        if (httpFault.empty() && now >= nextHttpFault) StartHttpFault();
+        if (!httpFault.empty() && now >= httpFaultEnds) EndHttpFault();
+        if (realtimeFault.empty() && now >= nextRealtimeFault) StartRealtimeFault();
+        if (!realtimeFault.empty() && now >= realtimeFaultEnds) EndRealtimeFault();
+    }
+
+    void StartHttpFault() {
+        static const std::vector<const char*> kinds{"http down", "http errors", "http stall"};
+        httpFault = kinds[Below(static_cast<int>(kinds.size()))];
+        httpFaultEnds = game.app.time.real + Uniform(1, 15);
+        ++tally.faults[httpFault];
+        Note("server fault: " + httpFault);
+        FakeHttp& http = *game.http;
+        if (httpFault == "http down") http.isDown = true;
+        if (httpFault == "http stall") http.stalls = true;
+        if (httpFault == "http errors") {
+            static const std::vector<HttpResponse> errors{{"HTTP 500", "Internal Server Error"},
+                                                          {"HTTP 503", {}}};
+            for (int count = 1 + Below(8); count > 0; --count) {
+                const bool broken = Chance(0.6);
+                const auto& from = broken ? BrokenReplies() : errors;
+                http.scripted.push_back(from[Below(static_cast<int>(from.size()))]);
+                scriptedBroken.push_back(broken);
+            }
+        }
+    }
+
+    void EndHttpFault() {
+        if (httpFault.empty()) return;
+        Note("server back from " + httpFault);
+        game.http->isDown = false;
+        CountBrokenRepliesServed();
+        game.http->scripted.clear();
+        scriptedBroken.clear();
+        game.http->Release();
+        httpFault.clear();
+        nextHttpFault = game.app.time.real + Uniform(2, 20);
+    }
+
+    void StartRealtimeFault() {
+        static const std::vector<const char*> kinds{"realtime down", "realtime stall", "realtime cut",
+                                                    "voice down"};
+        realtimeFault = kinds[Below(static_cast<int>(kinds.size()))];
+        realtimeFaultEnds = game.app.time.real + Uniform(1, 15);
+        ++tally.faults[realtimeFault];
+        Note("server fault: " + realtimeFault);
+        FakeRealtime& realtime = *game.realtime;
+        if (realtimeFault == "realtime down") realtime.isDown = true;
+        if (realtimeFault == "realtime stall") realtime.isStalled = true;
+        if (realtimeFault == "voice down") realtime.voiceIsDown = true;
+        if (realtimeFault == "realtime cut") realtime.CutAll();
+    }
+
+    void EndRealtimeFault() {
+        if (realtimeFault.empty()) return;
+        Note("server back from " + realtimeFault);
+        game.realtime->isDown = game.realtime->isStalled = game.realtime->voiceIsDown = false;
+        realtimeFault.clear();
+        nextRealtimeFault = game.app.time.real + Uniform(2, 20);
+    }
+
+    /// The lobby scene, with nothing over it, whose settings button opens its popup and Escape closes it.
+    bool LobbyAnswers() {
+        if (game.app.scenes.ActiveName() != "Sanh" || game.ads->Showing()) return false;
+        if (!game.app.State<std::vector<PopupCloser*>>().empty() || !Shown("OpenSettings")) return false;
+        Click(game.ScreenPoint("OpenSettings"));
+        Advance(2 * TestGame::FrameSeconds, TestGame::FrameSeconds);
+        const bool opened = Shown("SettingsPopup");
+        QTest::keyClick(&game.app.stage, Qt::Key_Escape);
+        Advance(2 * TestGame::FrameSeconds, TestGame::FrameSeconds);
+        return opened && !Shown("SettingsPopup");
+    }
+
+    /// Those scripted replies that the game has had.
+    void CountBrokenRepliesServed() {
+        while (scriptedBroken.size() > game.http->scripted.size()) {
+            brokenRepliesServed += scriptedBroken.front();
+            scriptedBroken.pop_front();
+        }
+    }
+
+    /// A warning that no server fault explains fails the run here, where its step is known: a failed
+    /// transfer's, or one for each broken reply served.
+    void JudgeWarnings() {
+        CountBrokenRepliesServed();
+        for (const QString& warning : LogCapture::TakeAllWarnings()) {
+            const bool failedTransfer = std::ranges::any_of(
+                TransferFailures(), [&](const QString& error) { return warning.contains(error); });
+            if (failedTransfer || brokenRepliesServed > 0) {
+                if (!failedTransfer) --brokenRepliesServed;
+                ++tally.takenWarnings;
+            } else {
+                ADD_FAILURE() << "Unexpected warning: " << warning.toStdString() << "\n" << Where();
+            }
+        }
+    }
+
+    TestGame& game;
+    std::uint32_t seed;
+    std::mt19937 random;
+    std::vector<std::string> recent;
+    QString lastScene;
+    std::deque<bool> scriptedBroken;
+    int brokenRepliesServed = 0;
+    std::string httpFault;
+    std::string realtimeFault;
+    double nextHttpFault = 0;
+    double httpFaultEnds = 0;
+    double nextRealtimeFault = 0;
+    double realtimeFaultEnds = 0;
+};
+
+/// KESTRUN_MONKEY_SEED reruns one seed, KESTRUN_MONKEY_STEPS makes the run longer, and
+/// KESTRUN_MONKEY_TRACE prints each action.
+std::uint32_t SeedFromEnvironment(std::uint32_t fallback) {
+    bool ok = false;
+    const std::uint32_t seed = qEnvironmentVariable("KESTRUN_MONKEY_SEED").toUInt(&ok);
+    return ok ? seed : fallback;
+}
+
+int StepsFromEnvironment(int fallback) {
+    bool ok = false;
+    const int steps = qEnvironmentVariableIntValue("KESTRUN_MONKEY_STEPS", &ok);
+    return ok ? steps : fallback;
+}
+
+class Monkey : public testing::Test, public LogCapture {
+protected:
+    /// The run, with the lobby reached again at each of its checkpoints and at its end.
+    MonkeyTally Run(std::uint32_t seed, int steps, int checkpoints) {
+        TestGame game;
+        MonkeyRun run(game, seed);
+        for (int checkpoint = 1; checkpoint <= checkpoints; ++checkpoint) {
+            while (run.tally.steps < steps * checkpoint / checkpoints && !HasFailure()) run.Step();
+            EXPECT_TRUE(run.ReturnToLobby()) << "The lobby cannot be reached again\n" << run.Where();
+            if (HasFailure()) break;
+        }
+        run.Report();
+        return run.tally;
+    }
+};
+
+TEST_F(Monkey, CrossesTheGameManyTimesWhileTheServerFailsAndAlwaysFindsTheLobbyAgain) {
+    const MonkeyTally tally = Run(SeedFromEnvironment(20261230), StepsFromEnvironment(800), 4);
+    EXPECT_GE(tally.battlesEntered, 5);
+    EXPECT_GE(tally.lobbiesEntered, tally.battlesEntered);
+    EXPECT_GE(tally.faults.size(), 7u) << "every kind of server fault";
+}
+
+TEST_F(Monkey, TheSameSeedMakesTheSameRun) {
+    const std::uint32_t seed = SeedFromEnvironment(7);
+    const MonkeyTally first = Run(seed, 150, 1);
+    const MonkeyTally second = Run(seed, 150, 1);
+    EXPECT_EQ(first.trace, second.trace);
+    EXPECT_EQ(first.steps, second.steps);
+    EXPECT_EQ(first.battlesEntered, second.battlesEntered);
+}
+
+}  // namespace
+}  // namespace kestrun
