@@ -1,8 +1,6 @@
 #pragma once
 
-#include <future>
-#include <thread>
-
+#include "engine/audio/cubeb_stream.h"
 #include "engine/audio/microphone.h"
 
 namespace kestrun {
@@ -22,8 +20,7 @@ private:
     class Worker;
 
     std::shared_ptr<Worker> worker;
-    std::future<void> finished;
-    std::thread thread;
+    SoundThread thread;
 };
 
 }  // namespace kestrun

@@ -1,55 +1,38 @@
 #include "services/voice/cubeb_voice_audio.h"
 
-#include <cubeb/cubeb.h>
-
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include "engine/audio/cubeb_stream.h"
+
 namespace kestrun {
 namespace {
 
-/// One open speaker, with a context of its own, as the microphone has.
+long RenderFromBuffer(cubeb_stream* /*stream*/, void* buffer, const void* /*input*/, void* output,
+                      long frames) {
+    static_cast<PlaybackBuffer*>(buffer)->Render(std::span(static_cast<float*>(output), frames));
+    return frames;
+}
+
+void IgnoreState(cubeb_stream* /*stream*/, void* /*buffer*/, cubeb_state /*state*/) {}
+
+/// One open speaker.
 class CubebOutput {
 public:
-    CubebOutput(const std::shared_ptr<PlaybackBuffer>& buffer, std::atomic<int>& latency) : buffer(buffer) {
-        const auto rate = static_cast<std::uint32_t>(buffer->Frequency());
-        cubeb_stream_params format{CUBEB_SAMPLE_FLOAT32NE, rate, 1, CUBEB_LAYOUT_MONO,
-                                   CUBEB_STREAM_PREF_NONE};
-        if (cubeb_init(&context, "Kestrun", nullptr) != CUBEB_OK ||
-            cubeb_stream_init(context, &stream, "Voice", nullptr, nullptr, nullptr, &format, rate / 100,
-                              OnData, OnState, buffer.get()) != CUBEB_OK ||
-            cubeb_stream_start(stream) != CUBEB_OK) {
-            return;
-        }
-        if (std::uint32_t frames = 0; cubeb_stream_get_latency(stream, &frames) == CUBEB_OK && rate > 0)
-            latency.store(static_cast<int>(frames * 1000 / rate), std::memory_order_relaxed);
-    }
-
-    CubebOutput(const CubebOutput&) = delete;
-
-    ~CubebOutput() {
-        if (stream) {
-            cubeb_stream_stop(stream);
-            cubeb_stream_destroy(stream);
-        }
-        if (context) cubeb_destroy(context);
+    CubebOutput(const std::shared_ptr<PlaybackBuffer>& buffer, std::atomic<int>& latency)
+        : buffer(buffer),
+          stream("Voice", CubebStream::Direction::Output, static_cast<std::uint32_t>(buffer->Frequency()),
+                 RenderFromBuffer, IgnoreState, buffer.get()) {
+        if (const auto milliseconds = stream.LatencyMilliseconds())
+            latency.store(*milliseconds, std::memory_order_relaxed);
     }
 
 private:
-    static long OnData(cubeb_stream* /*stream*/, void* buffer, const void* /*input*/, void* output,
-                       long frames) {
-        static_cast<PlaybackBuffer*>(buffer)->Render(std::span(static_cast<float*>(output), frames));
-        return frames;
-    }
-
-    static void OnState(cubeb_stream* /*stream*/, void* /*buffer*/, cubeb_state /*state*/) {}
-
     // Held until the stream is gone, since the audio thread renders from it.
     std::shared_ptr<PlaybackBuffer> buffer;
-    cubeb* context = nullptr;
-    cubeb_stream* stream = nullptr;
+    CubebStream stream;
 };
 
 }  // namespace
@@ -97,20 +80,11 @@ private:
     bool quit = false;
 };
 
-CubebVoiceAudio::CubebVoiceAudio() : speakers(std::make_shared<Speakers>()) {
-    std::packaged_task<void()> task([shared = speakers] { shared->Run(); });
-    finished = task.get_future();
-    thread = std::thread(std::move(task));
-}
+CubebVoiceAudio::CubebVoiceAudio()
+    : speakers(std::make_shared<Speakers>()), thread([shared = speakers] { shared->Run(); }) {}
 
 CubebVoiceAudio::~CubebVoiceAudio() {
     speakers->Quit();
-    // A frozen sound server must not keep the game from ending.
-    if (finished.wait_for(std::chrono::seconds(1)) == std::future_status::ready) {
-        thread.join();
-    } else {
-        thread.detach();
-    }
 }
 
 std::shared_ptr<CaptureClip> CubebVoiceAudio::StartCapture(int frequency) {

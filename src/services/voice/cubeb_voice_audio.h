@@ -26,8 +26,7 @@ private:
 
     CubebMicrophone microphone;
     std::shared_ptr<Speakers> speakers;
-    std::future<void> finished;
-    std::thread thread;
+    SoundThread thread;
 };
 
 }  // namespace kestrun
