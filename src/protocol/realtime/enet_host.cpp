@@ -232,6 +232,8 @@ void EnetHost::Close(PeerId peer, DisconnectCause cause, HostListener& listener)
 }
 
 void EnetHost::CloseDoomed(HostListener& listener) {
+    // Called after every event, and there is seldom anything to close.
+    if (doomed.empty()) return;
     for (const PeerId peer : std::exchange(doomed, {})) Close(peer, DisconnectCause::BrokeRules, listener);
 }
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <thread>
 
 #include "protocol/realtime/enet_host.h"
@@ -38,9 +39,11 @@ private:
     void Run(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
             host->Wait();
+            const auto woken = std::chrono::steady_clock::now();
             host->Poll(service);
-            // Lets datagrams gather: waking for each one takes twice the processor time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Lets datagrams gather, as waking for each one takes twice the processor time; but a poll
+            // that took its millisecond already has, and a pause after it would only delay the rest.
+            std::this_thread::sleep_until(woken + std::chrono::milliseconds(1));
         }
     }
 
