@@ -57,11 +57,9 @@ public:
     /// What the speakers are about to play, and how long until it sounds.
     void AnalyzeRender(std::span<const float> block, int queuedMilliseconds);
 
-    bool IsRecording() const { return run != nullptr; }
     const LevelMeter& Level() const { return levelMeter; }
     QString Error() const { return error; }
     VoiceFormat Format() const { return VoiceFormat{samplingRate, frameDuration, bitrate}.Valid(); }
-    std::uint32_t FramesCoded() const { return sequence; }
 
 private:
     struct Run;
