@@ -5,12 +5,10 @@
 #include <string>
 
 #include "engine/audio/microphone.h"
-#include "services/voice/clip_cursor.h"
 #include "services/voice/level_meter.h"
 #include "services/voice/voice_audio.h"
 #include "services/voice/voice_codec.h"
 #include "services/voice/voice_processor.h"
-#include "services/voice/voice_resampler.h"
 #include "services/voice/voice_sample_source.h"
 
 namespace kestrun {
