@@ -4,7 +4,7 @@
 
 #include "services/ads/ad_network.h"
 #include "services/ads/consent_service.h"
-#include "services/ads/later.h"
+#include "services/later.h"
 
 namespace kestrun {
 
