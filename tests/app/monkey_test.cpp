@@ -517,11 +517,14 @@ TEST_F(Monkey, CrossesTheGameManyTimesWhileTheServerFailsAndAlwaysFindsTheLobbyA
     // refused.
     const MonkeyTally tally = Run(SeedFromEnvironment(20261230), StepsFromEnvironment(800), 4);
     EXPECT_GE(tally.battlesEntered, 5);
-    EXPECT_GE(tally.humanBattles, 3) << "quick matches that met the other player";
-    EXPECT_GE(tally.friendBattles, 1);
-    EXPECT_GE(tally.friendRoomsCreated + tally.friendRoomsJoined, 3);
-    EXPECT_GE(tally.microphoneRefusals, 1);
     EXPECT_GE(tally.lobbiesEntered, tally.battlesEntered);
+    if (!qEnvironmentVariableIsSet("KESTRUN_MONKEY_SEED")) {
+        // The default run crosses each way in; another seed may miss one without any fault of the game.
+        EXPECT_GE(tally.humanBattles, 3) << "matches that met the other player";
+        EXPECT_GE(tally.friendBattles, 1);
+        EXPECT_GE(tally.friendRoomsCreated + tally.friendRoomsJoined, 3);
+        EXPECT_GE(tally.microphoneRefusals, 1);
+    }
     EXPECT_GE(tally.faults.size(), 7u) << "every kind of server fault";
 }
 
