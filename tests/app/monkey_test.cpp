@@ -110,13 +110,12 @@ public:
     }
 
     /// From wherever the monkey left it, the way a player goes back once the server has returned: the
-    /// ad's close, the result's back button, Escape and the clock. True once the lobby answers.
+    /// ad's close, the result's back button, a refusal of the microphone, Escape and the clock. True once the
+    /// lobby answers.
     bool ReturnToLobby() {
         EndHttpFault();
         EndRealtimeFault();
         ++tally.checkpoints;
-        // What the game's own permission dialog cannot answer would keep every match away.
-        if (Shown("PermissionDialog")) TapNamed("Allow");
         for (int action = 0; action < 240; ++action) {
             if (LobbyAnswers()) return true;
             ++tally.wayBackActions;
@@ -124,6 +123,9 @@ public:
                 ad->CloseEarly();
             } else if (Shown("BackToLobby")) {
                 Click(game.ScreenPoint("BackToLobby"));
+            } else if (Shown("PermissionDialog")) {
+                // A question that only an answer closes, as the phone's own.
+                Click(game.ScreenPoint("Deny"));
             } else if (game.app.scenes.ActiveName() == "Sanh") {
                 QTest::keyClick(&game.app.stage, Qt::Key_Escape);
             }
