@@ -1,7 +1,10 @@
 #include "engine/scenes.h"
 
+#include <QFontMetricsF>
 #include <QQmlContext>
+#include <QSet>
 
+#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/text.h"
 
@@ -12,6 +15,24 @@ void Attach(GameObject& object, QQuickItem& parent) {
     object.setParent(&parent);
     object.setParentItem(&parent);
 }
+
+/// Qt unloads a font a few seconds after the last text that uses it is gone, and loading it again
+/// costs a scene's first drawing more than anything else. A loaded copy of each keeps it.
+class FontsInUse {
+public:
+    void KeepThoseOf(const QQuickItem& root) {
+        for (const QQuickItem* item : root.findChildren<QQuickItem*>()) {
+            if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput")) continue;
+            const auto font = item->property("font").value<QFont>();
+            if (fonts.contains(font)) continue;
+            QFontMetricsF(font).height();
+            fonts.insert(font);
+        }
+    }
+
+private:
+    QSet<QFont> fonts;
+};
 
 }  // namespace
 
@@ -111,6 +132,7 @@ void Scenes::EndFrame() {
         LogWarning("[Scene] Unknown scene: " + name);
         return;
     }
+    if (activeRoot) App().State<FontsInUse>().KeepThoseOf(*activeRoot);
     Destroy(activeRoot);
     DeleteDestroyed();
 

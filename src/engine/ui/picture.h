@@ -31,7 +31,12 @@ protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 
 private:
+    /// Asks for the drawing again before the next frame.
+    void Redraw();
+    QSize PixelSize() const;
+
     QImage image;
+    bool redrawExpected = false;
     qint64 uploadedImageKey = 0;
 };
 
