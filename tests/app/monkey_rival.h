@@ -99,7 +99,7 @@ public:
             return peer && peer->CurrentState() == RoomClient::State::OnMasterServer;
         };
         if (!game.RunUntil(onMaster, 20)) return false;
-        // In a room of its own, as a search with nobody else waiting leaves it, and out again.
+        // Into a room of its own, as a search that finds nobody makes one, and out again.
         peer->CreateRoom("rival-" + dice.RoomNumber(), QuickRoom);
         if (!game.RunUntil([this] { return peer->InRoom(); }, 10)) return false;
         peer->LeaveRoom();
