@@ -215,10 +215,10 @@ private:
         game.app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission),
                                     stored);
     }
-    /// The player grants or takes back the permission in the system's settings, or has it asked again.
+    /// The player grants or takes back the permission in the system's settings, or has it asked again;
+    /// mostly grants it, since a player refused every match goes there to play.
     void ChangeMicrophonePermission() {
-        static const std::vector<const char*> stored{"allow", "", "never"};
-        const char* answer = stored[Below(static_cast<int>(stored.size()))];
+        const char* answer = Chance(0.6) ? "allow" : Chance(0.6) ? "" : "never";
         Note(std::string("microphone permission set to \"") + answer + "\"");
         SetMicrophonePermission(answer);
     }
