@@ -94,6 +94,22 @@ TEST_F(Widgets, APictureShowsItsFilledShareInItsColour) {
     EXPECT_EQ(colorAt(260), app.stage.color().name());
 }
 
+TEST_F(Widgets, PicturesThatAppearTogetherAreEachDrawnWithTheirOwnSprite) {
+    LoadScene(
+        "Picture { name: 'Ours'; width: 1000; height: 100; sprite: 'bar/local' }"
+        "Picture { name: 'Theirs'; y: 200; width: 1000; height: 100; sprite: 'bar/opponent' }"
+        "Picture { name: 'Tinted'; y: 400; width: 1000; height: 100; sprite: 'bar/local'; color: 'lime' }"
+        "Picture { name: 'Later'; y: 600; width: 990; height: 100; sprite: 'bar/opponent'; visible: false }");
+    const auto colorAt = [this](int y) { return app.stage.grabWindow().pixelColor(260, y).name(); };
+    EXPECT_EQ(colorAt(43), "#2fa8ff");
+    EXPECT_EQ(colorAt(143), "#ff5252");
+    EXPECT_EQ(colorAt(243), "#00ff00");
+    EXPECT_EQ(colorAt(343), app.stage.color().name());
+
+    Named("Later").setVisible(true);
+    EXPECT_EQ(colorAt(343), "#ff5252");
+}
+
 TEST_F(Widgets, APlainLabelShowsMarkupAsWritten) {
     LoadScene(
         "Label { name: 'Marked'; text: '<b>x</b><img src=\"qrc:/missing.png\">' }"

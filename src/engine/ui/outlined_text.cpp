@@ -11,10 +11,11 @@ namespace kestrun {
 namespace {
 
 /// Letterings as pixels: stroking the outline is most of the cost of a new scene's first drawing, and
-/// the scenes show the same captions each time.
+/// the scenes show the same captions each time. Counted rather than weighed, so that the numbers of
+/// past battles give way to the captions at any window size.
 class LetteringCache {
 public:
-    QCache<QString, QImage> images{16 << 20};
+    QCache<QString, QImage> images{160};
 };
 
 }  // namespace
@@ -28,6 +29,7 @@ OutlinedText::OutlinedText() {
 }
 
 void OutlinedText::paint(QPainter* painter) {
+    if (text.isEmpty()) return;
     const QTransform& toDevice = painter->transform();
     const QString key = QString("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                             .arg(width())
@@ -49,7 +51,7 @@ void OutlinedText::paint(QPainter* painter) {
         onImage.setTransform(toDevice);
         Draw(onImage);
         onImage.end();
-        images.insert(key, new QImage(image), static_cast<qsizetype>(image.sizeInBytes()));
+        images.insert(key, new QImage(image));
     }
     if (const QImage* image = images[key]) {
         painter->resetTransform();
