@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/localization.h"
 #include "engine/ui/label.h"
 
 namespace kestrun {

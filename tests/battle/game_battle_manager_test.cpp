@@ -1,6 +1,6 @@
 #include "battle/game_battle_manager.h"
 
-#include "app/startup.h"
+#include "battle/battle_scene.h"
 #include "community/announcements/battle_win_announcement_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/scores/leaderboard_api_client.h"
@@ -10,36 +10,20 @@ namespace kestrun {
 namespace {
 
 /// The real scene "Game".
-class Battle : public GameTest {
+class Battle : public BattleScene {
 protected:
-    Battle() { StartGame(app); }
-
     void EnterAgainst(
         int strength, const std::function<void()>& beforeFirstFrame = [] {}) {
         const BotOpponentProfile bot("bot_014", "<b>Rex</b>", 400, "avatar_07", strength);
         MatchPlayerData::SaveBotOpponent(&bot);
         app.scenes.Load("Game");
-        Step();
-        battle = &Named<GameBattleManager>("Battle");
-        beforeFirstFrame();
-        Step();
+        TakeScene(beforeFirstFrame);
     }
 
     /// A bot that never gets round to barking.
     void EnterAgainstSilence() {
         EnterAgainst(1, [this] { battle->bot.botMinPause = battle->bot.botMaxPause = 1e6; });
     }
-
-    double RunToFight() {
-        return RunUntil([this] { return Named("Timer").IsActive(); }).value();
-    }
-    double RunToEnd() {
-        return RunUntil([this] { return !Named("Timer").IsActive(); }).value();
-    }
-    double RunToResult() {
-        return RunUntil([this] { return Named("ResultPopup").IsActive(); }).value();
-    }
-    float Bar() { return Named<Picture>("Bar").FillAmount(); }
 
     /// Winner and loser of each announcement still waiting for its transport.
     static QStringList Announced() {
@@ -59,8 +43,6 @@ protected:
         }
         return (shown << ui.localRankImage->GetSprite() << ui.opponentRankImage->GetSprite()).join(' ');
     }
-
-    GameBattleManager* battle = nullptr;
 };
 
 TEST_F(Battle, CountsDownDeafThenStartsTheClock) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/startup.h"
+#include "battle/battle_scene.h"
 #include "battle/game_battle_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_pun_idle_disconnect.h"
@@ -63,12 +63,9 @@ private:
 };
 
 /// The real scene "Game", with a room that the lobby has found.
-class RoomBattle : public GameTest {
+class RoomBattle : public BattleScene {
 protected:
-    RoomBattle() {
-        StartGame(app);
-        PhotonPunIdleDisconnect::Bootstrap();
-    }
+    RoomBattle() { PhotonPunIdleDisconnect::Bootstrap(); }
 
     struct Match {
         bool localIsMaster = true;
@@ -105,22 +102,9 @@ protected:
 
     void EnterBattle(const std::function<void()>& beforeFirstFrame = [] {}) {
         mine.LoadLevel("Game");
-        Step();
-        battle = &Named<GameBattleManager>("Battle");
-        beforeFirstFrame();
-        Step();
+        TakeScene(beforeFirstFrame);
     }
 
-    double RunToFight() {
-        return RunUntil([this] { return Named("Timer").IsActive(); }).value();
-    }
-    double RunToEnd() {
-        return RunUntil([this] { return !Named("Timer").IsActive(); }).value();
-    }
-    void RunToResult() {
-        ASSERT_TRUE(RunUntil([this] { return Named("ResultPopup").IsActive(); }));
-    }
-    float Bar() { return Named<Picture>("Bar").FillAmount(); }
     bool ShowsOpponentBarking() {
         return battle->rightPlayerSlot->characterImage->GetSprite() == "dogs/bulldog_bark";
     }
@@ -138,7 +122,6 @@ protected:
 
     GameRooms& mine = Rooms();
     BattlePeer peer{*this};
-    GameBattleManager* battle = nullptr;
 };
 
 }  // namespace kestrun

@@ -40,8 +40,7 @@ protected:
     static void Say(const DesktopGame& game, const QString& text) {
         game.Tap(OpenChatButton);
         // The field is white once the popup is up.
-        EXPECT_TRUE(
-            WaitFor([&] { return game.Grab().pixelColor(ChatInputField.toPoint()).lightness() > 245; }, 10));
+        EXPECT_TRUE(WaitFor([&] { return game.IsWhiteAt(ChatInputField); }, 10));
         game.Tap(ChatInputField);
         game.Type(text);
         game.Press("Return");

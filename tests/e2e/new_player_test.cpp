@@ -44,7 +44,6 @@ protected:
         return QJsonDocument::fromJson(reply.toUtf8())["me"].toObject();
     }
     QColor ColourAt(QPointF point) const { return game->Grab().pixelColor(point.toPoint()); }
-    bool IsWhite(QPointF point) const { return ColourAt(point).lightness() > 245; }
     bool IsGreen(QPointF point) const {
         const QColor colour = ColourAt(point);
         return colour.green() > 180 && colour.red() < 150 && colour.blue() < 150;
@@ -60,7 +59,8 @@ protected:
     /// The chat popup, up until its first message is seen on its white card.
     bool ShowsChatMessage() const {
         game->Tap(OpenChatButton);
-        return WaitFor([&] { return IsWhite(ChatInputField) && IsWhite(FirstChatMessage); }, 20);
+        return WaitFor([&] { return game->IsWhiteAt(ChatInputField) && game->IsWhiteAt(FirstChatMessage); },
+                       20);
     }
     void ExpectNoWarning() const { EXPECT_FALSE(game->Log().contains("warning")) << "in the log above"; }
 
@@ -80,7 +80,7 @@ TEST_F(NewPlayer, ComesInChatsWinsAgainstABotAndFindsItAllKeptNextTime) {
     game->Tap(LobbyAvatar);
     ASSERT_TRUE(WaitFor([&] { return IsRed(CloseProfileEdge); }, 10));
     game->Tap(ProfilePencil);
-    ASSERT_TRUE(WaitFor([&] { return IsWhite(NameFieldMargin); }, 10));
+    ASSERT_TRUE(WaitFor([&] { return game->IsWhiteAt(NameFieldMargin); }, 10));
     game->Tap(NameField);
     game->Press("ctrl+a");
     game->Type(NewName);
@@ -91,12 +91,12 @@ TEST_F(NewPlayer, ComesInChatsWinsAgainstABotAndFindsItAllKeptNextTime) {
     // A message in the chat popup, seen there.
     ASSERT_TRUE(game->WaitForLine("[Photon] Realtime Chat subscribed: global"));
     game->Tap(OpenChatButton);
-    ASSERT_TRUE(WaitFor([&] { return IsWhite(ChatInputField); }, 10));
-    EXPECT_FALSE(IsWhite(FirstChatMessage)) << "an empty chat at first";
+    ASSERT_TRUE(WaitFor([&] { return game->IsWhiteAt(ChatInputField); }, 10));
+    EXPECT_FALSE(game->IsWhiteAt(FirstChatMessage)) << "an empty chat at first";
     game->Tap(ChatInputField);
     game->Type(Greeting);
     game->Press("Return");
-    EXPECT_TRUE(WaitFor([&] { return IsWhite(FirstChatMessage); }, 20));
+    EXPECT_TRUE(WaitFor([&] { return game->IsWhiteAt(FirstChatMessage); }, 20));
     game->Tap(CloseChatButton);
 
     // A quick match that nobody else joins: a bot, beaten by barking.

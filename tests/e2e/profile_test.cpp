@@ -42,7 +42,6 @@ protected:
         }
         return {};
     }
-    bool IsWhite(QPointF point) const { return game->Grab().pixelColor(point.toPoint()).lightness() > 245; }
 
     RealServer server;
     std::optional<DesktopGame> game;
@@ -57,7 +56,7 @@ TEST_F(ProfileChanges, ANewNameAndAvatarReachTheServerAndTheOtherPlayer) {
     game->Tap(LobbyAvatar);
     ASSERT_TRUE(game->WaitForLine("[Leaderboard] Submit stats response:"));
     game->Tap(ProfilePencil);
-    ASSERT_TRUE(WaitFor([&] { return IsWhite(NameFieldMargin); }, 10));
+    ASSERT_TRUE(WaitFor([&] { return game->IsWhiteAt(NameFieldMargin); }, 10));
     game->Tap(NameField);
     game->Press("ctrl+a");
     game->Type("Captain Woofles 7");
@@ -65,7 +64,7 @@ TEST_F(ProfileChanges, ANewNameAndAvatarReachTheServerAndTheOtherPlayer) {
     EXPECT_TRUE(WaitFor([&] { return OnServer("player_name") == "Captain Woofles 7"; }, 20));
 
     game->Tap(ProfileAvatar);
-    ASSERT_TRUE(WaitFor([&] { return IsWhite(FirstCheckMark); }, 10));
+    ASSERT_TRUE(WaitFor([&] { return game->IsWhiteAt(FirstCheckMark); }, 10));
     game->Tap(SixthAvatar);
     game->Tap(AvatarConfirm);
     EXPECT_TRUE(WaitFor([&] { return OnServer("avatar_id") == "avatar_06"; }, 20));

@@ -62,4 +62,17 @@ void CheckCodec(std::string_view bytes) {
     }
 }
 
+/// One input of a target: tried whole on the codec both ways, then played as a script to a fresh `Run`.
+template <class ClientMessage, class ServerMessage, class Run>
+int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view whole(reinterpret_cast<const char*>(data), size);
+    CheckCodec<ClientMessage>(whole);
+    CheckCodec<ServerMessage>(whole);
+
+    Script script(data, size);
+    Run run;
+    while (!script.IsOver()) run.Step(script);
+    return 0;
+}
+
 }  // namespace kestrun

@@ -96,12 +96,5 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrun;
-    const std::string_view whole(reinterpret_cast<const char*>(data), size);
-    CheckCodec<rooms::ClientMessage>(whole);
-    CheckCodec<rooms::ServerMessage>(whole);
-
-    Script script(data, size);
-    Run run;
-    while (!script.IsOver()) run.Step(script);
-    return 0;
+    return FuzzOneInput<rooms::ClientMessage, rooms::ServerMessage, Run>(data, size);
 }

@@ -99,6 +99,10 @@ QImage DesktopGame::Grab() const {
     return screen.isNull() ? screen : screen.scaled(screen.size() / CanvasScale);
 }
 
+bool DesktopGame::IsWhiteAt(QPointF canvasPoint) const {
+    return Grab().pixelColor(canvasPoint.toPoint()).lightness() > 245;
+}
+
 void DesktopGame::Press(const QString& key) const {
     Control({"key", key});
 }

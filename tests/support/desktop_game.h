@@ -62,6 +62,8 @@ public:
     void Tap(QPointF canvasPoint) const;
     /// What the screen shows, at the canvas's scale; null when it cannot be read.
     QImage Grab() const;
+    /// Whether the screen is white at a canvas point, as a card or a field is once it is up.
+    bool IsWhiteAt(QPointF canvasPoint) const;
     /// Keys, as typed on a keyboard.
     void Type(const QString& text) const;
     /// One key by its X name, such as "Return".

@@ -28,9 +28,8 @@ void FakeAdNetwork::Initialize(const Callback<>& onComplete) {
     later.Run(0, [onComplete] { onComplete(); });
 }
 
-std::shared_ptr<BannerAd> FakeAdNetwork::CreateBanner(const QString& unitId, BannerSize size,
+std::shared_ptr<BannerAd> FakeAdNetwork::CreateBanner(const QString& /*unitId*/, BannerSize size,
                                                       AdPosition position) {
-    unitIds.push_back(unitId);
     auto banner = std::make_shared<FakeBanner>();
     banner->size = size;
     banner->position = position;
@@ -55,10 +54,9 @@ void FakeAdNetwork::FinishBanner(bool filled) {
     }
 }
 
-void FakeAdNetwork::Load(FullScreenAdKind kind, const QString& unitId,
+void FakeAdNetwork::Load(FullScreenAdKind kind, const QString& /*unitId*/,
                          const Callback<std::shared_ptr<FullScreenAd>, QString>& onLoaded) {
     ++loads[kind];
-    unitIds.push_back(unitId);
     later.Run(slow[kind] ? 86400 : loadSeconds, [this, kind, onLoaded] {
         if (noFill[kind]) return onLoaded(nullptr, "no fill");
         auto ad = std::make_shared<FakeFullScreenAd>(kind);
@@ -74,10 +72,9 @@ std::shared_ptr<FakeFullScreenAd> FakeAdNetwork::Showing() const {
     return nullptr;
 }
 
-void FakeConsent::RequestConsentInfoUpdate(const ConsentRequestParameters& parameters,
+void FakeConsent::RequestConsentInfoUpdate(const ConsentRequestParameters& /*parameters*/,
                                            const Callback<FormError>& onUpdated) {
     ++updates;
-    lastParameters = parameters;
     later.Run(0, [this, onUpdated] { onUpdated(updateError); });
 }
 

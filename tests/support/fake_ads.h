@@ -4,7 +4,7 @@
 
 #include "services/ads/ad_network.h"
 #include "services/ads/consent_service.h"
-#include "services/ads/later.h"
+#include "services/later.h"
 
 namespace kestrun {
 
@@ -69,7 +69,6 @@ public:
     /// Loads of these kinds take all day.
     std::map<FullScreenAdKind, bool> slow;
     std::map<FullScreenAdKind, int> loads;
-    std::vector<QString> unitIds;
     bool raisesOnMainThread = false;
     int initializations = 0;
     double loadSeconds = 0.5;
@@ -102,7 +101,6 @@ public:
     int updates = 0;
     int forms = 0;
     int privacyForms = 0;
-    ConsentRequestParameters lastParameters;
 
 private:
     void Answer(const Callback<FormError>& onDismissed);

@@ -131,10 +131,10 @@ private:
     std::deque<std::pair<std::string, std::optional<DisconnectCause>>> news;
 };
 
-bool FakeRealtime::ServerSide::Send(PeerId peer, std::string_view bytes, Delivery delivery) {
+bool FakeRealtime::ServerSide::Send(PeerId peer, std::string_view bytes, Delivery /*delivery*/) {
     const Peer& to = peers[peer];
     if (!to.isOpen || !to.line) return false;
-    if (delivery == Delivery::Reliable || !network.losesUnreliable) to.line->Hear(bytes);
+    to.line->Hear(bytes);
     return true;
 }
 

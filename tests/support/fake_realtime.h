@@ -27,8 +27,6 @@ public:
     bool isStalled = false;
     /// The same for the voice service alone.
     bool voiceIsDown = false;
-    /// Unreliable messages to clients are lost.
-    bool losesUnreliable = false;
     /// How many messages the service has received whose bytes hold `text`.
     int Count(std::string_view text) const;
 

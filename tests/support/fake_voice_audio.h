@@ -14,7 +14,6 @@ class FakeVoiceAudio : public VoiceAudio {
 public:
     std::shared_ptr<CaptureClip> StartCapture(int frequency) override {
         ++captureStarts;
-        if (failsToCapture) return nullptr;
         return clip = std::make_shared<CaptureClip>(frequency, frequency);
     }
     void EndCapture() override { clip = nullptr; }
@@ -56,7 +55,6 @@ public:
     /// Apart from the peers' 440 Hz, so that neither is taken for the other's echo.
     double toneHertz = 660;
     double toneAmplitude = 0.3;
-    bool failsToCapture = false;
     int captureStarts = 0;
     std::shared_ptr<CaptureClip> clip;
     std::vector<std::shared_ptr<PlaybackBuffer>> playing;

@@ -77,7 +77,6 @@ void LossyRelay::Receive(int socket, bool isFromClient) {
             ++dropped;
             continue;
         }
-        ++passed;
         const auto jitter =
             std::uniform_int_distribution<long>(-faults.jitter.count(), faults.jitter.count())(random);
         const auto due = Clock::now() + faults.delay + std::chrono::milliseconds(jitter);

@@ -34,7 +34,6 @@ public:
     LossyRelay(const LossyRelay&) = delete;
     ~LossyRelay();
 
-    std::size_t Passed() const { return passed; }
     std::size_t Dropped() const { return dropped; }
 
 private:
@@ -61,7 +60,6 @@ private:
     std::map<int, sockaddr_in> clientOf;
     std::priority_queue<Datagram, std::vector<Datagram>, std::greater<>> waiting;
     std::mt19937 random;
-    std::atomic<std::size_t> passed = 0;
     std::atomic<std::size_t> dropped = 0;
     std::jthread thread;
 };

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "support/headless.h"
+#include "support/pulse_audio.h"
 
 namespace kestrun {
 namespace {
@@ -22,10 +23,7 @@ VirtualMicrophone::VirtualMicrophone() {
 }
 
 void VirtualMicrophone::Start() {
-    server.emplace(QStringList{
-        "env", "PULSE_RUNTIME_PATH=" + folder.path(), "DBUS_SESSION_BUS_ADDRESS=disabled:", "pulseaudio",
-        "-n", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "-L",
-        "module-native-protocol-unix auth-anonymous=1 socket=" + folder.filePath("socket")});
+    server.emplace(PulseAudioCommand(folder));
     if (!WaitFor([] { return ControlServer({"info"}); }))
         throw std::runtime_error("PulseAudio did not start");
     SetPlugged(true);
@@ -47,15 +45,12 @@ void VirtualMicrophone::SetPlugged(bool plugged) {
         ControlServer({"unload-module", "module-null-sink"});
         return;
     }
-    // Without norewinds the first samples take two seconds.
-    ControlServer({"load-module", "module-null-sink", "sink_name=air", "norewinds=1"});
-    ControlServer({"load-module", "module-remap-source", "master=air.monitor", "source_name=microphone"});
-    player.emplace(QStringList{"pacat", "--device=air", "--format=float32le", "--channels=1",
-                               "--latency-msec=10", "--rate=" + QString::number(SoundRate)});
+    for (const QStringList& module : MicrophoneModules()) ControlServer(module);
+    player.emplace(SampleStreamCommand("pacat", "air"));
 }
 
 void VirtualMicrophone::Play(const Sound& sound) {
-    player->Write(reinterpret_cast<const char*>(sound.data()), std::ssize(sound) * qint64{sizeof(float)});
+    PlayInto(*player, sound);
 }
 
 }  // namespace kestrun

@@ -6,26 +6,18 @@
 #include <numbers>
 
 #include "support/headless.h"
+#include "support/pulse_audio.h"
 
 namespace kestrun {
 
 VirtualSoundCard::VirtualSoundCard() {
-    server.emplace(QStringList{
-        "env", "PULSE_RUNTIME_PATH=" + folder.path(), "DBUS_SESSION_BUS_ADDRESS=disabled:", "pulseaudio",
-        "-n", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "-L",
-        "module-native-protocol-unix auth-anonymous=1 socket=" + folder.filePath("socket")});
+    server.emplace(PulseAudioCommand(folder));
     if (!WaitFor([this] { return Control({"info"}); })) throw std::runtime_error("PulseAudio did not start");
-    // Without norewinds the first samples take two seconds.
-    Control({"load-module", "module-null-sink", "sink_name=air", "norewinds=1"});
-    Control({"load-module", "module-remap-source", "master=air.monitor", "source_name=microphone"});
+    for (const QStringList& module : MicrophoneModules()) Control(module);
     Control({"load-module", "module-null-sink", "sink_name=speaker", "norewinds=1"});
-    const QString format = "--format=float32le";
-    const QString rate = "--rate=" + QString::number(SoundRate);
-    player.emplace(QStringList{"pacat", "--device=air", format, "--channels=1", "--latency-msec=10", rate},
-                   "/dev/null", Environment());
-    recorder.emplace(
-        QStringList{"parec", "--device=speaker.monitor", format, "--channels=1", "--latency-msec=10", rate},
-        folder.filePath("heard.raw"), Environment());
+    player.emplace(SampleStreamCommand("pacat", "air"), "/dev/null", Environment());
+    recorder.emplace(SampleStreamCommand("parec", "speaker.monitor"), folder.filePath("heard.raw"),
+                     Environment());
 }
 
 QStringList VirtualSoundCard::Environment() const {
@@ -39,7 +31,7 @@ bool VirtualSoundCard::Control(const QStringList& arguments) const {
 }
 
 void VirtualSoundCard::Play(const Sound& sound) {
-    player->Write(reinterpret_cast<const char*>(sound.data()), std::ssize(sound) * qint64{sizeof(float)});
+    PlayInto(*player, sound);
 }
 
 Sound VirtualSoundCard::Heard() const {

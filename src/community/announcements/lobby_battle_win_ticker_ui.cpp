@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 
 #include "community/announcements/battle_win_announcement_manager.h"
+#include "engine/maths.h"
 
 namespace kestrun {
 
@@ -84,8 +85,7 @@ Routine LobbyBattleWinTickerUI::PlayAnnouncement(QString message) {
     const float y = hasOriginalTextPosition ? originalTextPosition.y() : textMover->AnchoredPosition().y();
     for (float elapsed = 0; elapsed < duration;) {
         elapsed += App().time.realDelta;
-        const float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
-        if (textMover) textMover->SetAnchoredPosition({startX + (endX - startX) * t, y});
+        if (textMover) textMover->SetAnchoredPosition({Lerp(startX, endX, elapsed / duration), y});
         co_await NextFrame();
     }
 }

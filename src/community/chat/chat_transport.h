@@ -1,6 +1,8 @@
 #pragma once
 
-#include "community/chat/chat_listener_sets.h"
+#include <functional>
+
+#include "community/chat/shared_photon_chat_listener.h"
 #include "engine/behaviour.h"
 
 namespace kestrun {

@@ -185,10 +185,8 @@ void LobbyPhotonChatManager::ResolveMiniChatRoot() {
 
 void LobbyPhotonChatManager::ConfigureInputField() {
     if (!inputField) return;
-    if (forceShowMobileInput) {
-        inputField->SetHideMobileInput(false);
-        inputField->SetHideSoftKeyboard(false);
-    }
+    // A desktop has no phone's own input line to show, only the on-screen keyboard.
+    if (forceShowMobileInput) inputField->SetHideSoftKeyboard(false);
     inputField->SetCharacterLimit(std::max(1, maxMessageCharacters));
     inputField->SetInteractable(true);
     inputField->SetReadOnly(false);

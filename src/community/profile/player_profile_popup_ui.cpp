@@ -8,6 +8,7 @@
 #include "core/ui/banner_ad_popup_blocker.h"
 #include "core/ui/toast_manager.h"
 #include "engine/log.h"
+#include "engine/net/json_request.h"
 
 namespace kestrun {
 namespace {

@@ -1,7 +1,8 @@
 #include "community/profile/profile_view_limit.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "engine/maths.h"
 
 namespace kestrun {
 
@@ -14,7 +15,7 @@ int ProfileViewLimit::TryConsume(std::deque<double>& viewTimes, int maxViews, do
         viewTimes.push_back(now);
         return 0;
     }
-    return std::max(1, static_cast<int>(std::ceil(window - (now - viewTimes.front()))));
+    return std::max(1, CeilToInt(window - (now - viewTimes.front())));
 }
 
 }  // namespace kestrun

@@ -31,10 +31,7 @@ void BattleInterstitialAdManager::InitializeAds() {
 }
 
 void BattleInterstitialAdManager::RequestShowOnNextLobby() {
-    if (!interstitialAdsEnabled) {
-        shouldShowOnNextLobby = false;
-        return DestroyAd();
-    }
+    if (DropIfDisabled()) return;
     if (!showAfterReturningToLobby) return;
     shouldShowOnNextLobby = true;
     Log("[AdMob] Interstitial requested for next lobby");
@@ -67,10 +64,7 @@ void BattleInterstitialAdManager::HandleLoaded(FullScreenAd* ad, const QString& 
 void BattleInterstitialAdManager::HandleSceneLoaded(const QString& name) {
     Log(QString("[AdMob] Interstitial scene loaded: %1 waitingForLobby=%2")
             .arg(name, TrueOrFalse(shouldShowOnNextLobby)));
-    if (!interstitialAdsEnabled) {
-        shouldShowOnNextLobby = false;
-        return DestroyAd();
-    }
+    if (DropIfDisabled()) return;
     if (shouldShowOnNextLobby && name.compare(lobbySceneName, Qt::CaseInsensitive) == 0) {
         StartDelayedShowInterstitial();
     }
@@ -89,10 +83,7 @@ Routine BattleInterstitialAdManager::ShowInterstitialAfterDelay() {
 }
 
 void BattleInterstitialAdManager::ShowInterstitialNow() {
-    if (!interstitialAdsEnabled) {
-        shouldShowOnNextLobby = false;
-        return DestroyAd();
-    }
+    if (DropIfDisabled()) return;
     if (!showAfterReturningToLobby) return;
     if (!Gate().adsInitialized) {
         Log("[AdMob] Interstitial show delayed: ads not initialized");
@@ -126,6 +117,13 @@ void BattleInterstitialAdManager::HandleFailedToShow(const QString& error) {
 
 void BattleInterstitialAdManager::DestroyAd() {
     interstitialAd.Destroy();
+}
+
+bool BattleInterstitialAdManager::DropIfDisabled() {
+    if (interstitialAdsEnabled) return false;
+    shouldShowOnNextLobby = false;
+    DestroyAd();
+    return true;
 }
 
 bool BattleInterstitialAdManager::IsLobbyActive() const {

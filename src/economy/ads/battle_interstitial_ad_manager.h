@@ -48,6 +48,8 @@ private:
     void HandleClosed();
     void HandleFailedToShow(const QString& error);
     void DestroyAd();
+    /// With the ads switched off, no ad is kept and none waits for the lobby.
+    bool DropIfDisabled();
     bool IsLobbyActive() const;
     QString AdUnitId() const;
 

@@ -16,8 +16,6 @@ class InputField : public GameObject {
     OBSERVABLE(int, characterLimit, CharacterLimit, SetCharacterLimit, 1000)
     OBSERVABLE(bool, interactable, IsInteractable, SetInteractable, true)
     OBSERVABLE(bool, readOnly, IsReadOnly, SetReadOnly, false)
-    /// A phone's own line of text above its on-screen keyboard; desktops have none.
-    OBSERVABLE(bool, hideMobileInput, HidesMobileInput, SetHideMobileInput, false)
     /// Keeps the on-screen keyboard down while the field has the focus.
     OBSERVABLE(bool, hideSoftKeyboard, HidesSoftKeyboard, SetHideSoftKeyboard, false)
 

@@ -343,15 +343,11 @@ void FriendBattleManager::TryShowFriendOpponent() {
     StopRoomTimers();
     joinDeadlineRoutine.Stop();
     CloseFriendBattlePopups();
-    const QString name = MatchPlayerData::GetName(opponent);
-    const int score = MatchPlayerData::GetScore(opponent);
-    const QString avatarId = MatchPlayerData::GetAvatarId(opponent);
-    const int rulesVersion = MatchPlayerData::GetBattleRulesVersion(opponent);
-    FriendLog(
-        QString("Friend matched opponent: %1 score=%2 rules=%3").arg(name).arg(score).arg(rulesVersion));
-    if (pvpMatchmakingManager) pvpMatchmakingManager->ShowMatchedPlayers(name, score, avatarId);
-    MatchPlayerData::SaveHumanOpponent(name, score, avatarId, MatchPlayerData::GetUid(opponent),
-                                       rulesVersion);
+    const OpponentIdentity identity = OpponentIdentity::Read(*opponent);
+    FriendLog("Friend matched opponent: " + identity.Describe());
+    if (pvpMatchmakingManager)
+        pvpMatchmakingManager->ShowMatchedPlayers(identity.name, identity.score, identity.avatarId);
+    identity.Save();
     StartEnterGameCountdown();
 }
 

@@ -325,16 +325,12 @@ void PvpMatchmakingManager::TryShowHumanOpponent() {
     const RoomPlayer* opponent = GetOpponentPlayer();
     if (!opponent) return QuickLog("PvP room has no opponent yet. Players=" + PhotonDebugLog::Players());
 
-    const QString name = MatchPlayerData::GetName(opponent);
-    const int score = MatchPlayerData::GetScore(opponent);
-    const QString avatarId = MatchPlayerData::GetAvatarId(opponent);
-    const int rulesVersion = MatchPlayerData::GetBattleRulesVersion(opponent);
-    QuickLog(QString("Matched human opponent: %1 score=%2 rules=%3").arg(name).arg(score).arg(rulesVersion));
+    const OpponentIdentity identity = OpponentIdentity::Read(*opponent);
+    QuickLog("Matched human opponent: " + identity.Describe());
     // In the lobby this only notes the room: voice starts with the battle scene.
     PhotonFriendVoiceManager::EnableFriendVoiceForCurrentRoom();
-    ShowOpponent(name, score, avatarId);
-    MatchPlayerData::SaveHumanOpponent(name, score, avatarId, MatchPlayerData::GetUid(opponent),
-                                       rulesVersion);
+    ShowOpponent(identity.name, identity.score, identity.avatarId);
+    identity.Save();
     StopBotFallback();
     StartEnterGameCountdown();
 }

@@ -5,7 +5,7 @@
 #include "engine/ui/label.h"
 #include "services/ads/ad_network.h"
 #include "services/ads/consent_service.h"
-#include "services/ads/later.h"
+#include "services/later.h"
 
 namespace kestrun {
 

@@ -1,6 +1,7 @@
 #include "services/chat/chat_client.h"
 
 #include "engine/application.h"
+#include "engine/text.h"
 #include "services/realtime/server_clock.h"
 #include "services/rooms/room_client.h"
 
@@ -43,7 +44,7 @@ void ChatClient::ServeBetweenFrames() {
 bool ChatClient::ConnectUsingSettings(const Settings& newSettings) {
     if (state != State::Uninitialized && state != State::Disconnected) return false;
     const chat::Hello hello = MakeHello(newSettings);
-    if (newSettings.appId.trimmed().isEmpty() || !chat::IsGoodName(hello.userId, chat::MaxUserIdBytes) ||
+    if (IsBlank(newSettings.appId) || !chat::IsGoodName(hello.userId, chat::MaxUserIdBytes) ||
         wire::Encode(chat::ClientMessage{hello}).size() > MaxMessageBytes) {
         return false;
     }

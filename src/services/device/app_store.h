@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/callback.h"
-#include "services/ads/later.h"
+#include "services/later.h"
 
 namespace kestrun {
 

@@ -1,5 +1,7 @@
 #include "services/device/permissions.h"
 
+#include "engine/application.h"
+
 namespace kestrun {
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/application.h"
+#include <vector>
+
 #include "engine/callback.h"
 #include "engine/ui/button.h"
 

@@ -14,7 +14,6 @@ bool PlaybackBuffer::SetFilter(std::unique_ptr<AudioFilter> newFilter) {
 void PlaybackBuffer::Render(std::span<float> output) {
     const std::size_t taken = queue.Pop(output);
     std::fill(output.begin() + static_cast<std::ptrdiff_t>(taken), output.end(), 0.0f);
-    starved.fetch_add(output.size() - taken, std::memory_order_relaxed);
     rendered.fetch_add(output.size(), std::memory_order_relaxed);
 
     const float gain = muted.load(std::memory_order_relaxed) ? 0.0f : volume.load(std::memory_order_relaxed);

@@ -35,8 +35,6 @@ public:
     void Render(std::span<float> output);
 
     std::atomic<std::uint64_t> rendered = 0;
-    /// Samples that were wanted but not yet queued.
-    std::atomic<std::uint64_t> starved = 0;
 
 private:
     int frequency;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "services/voice/clip_cursor.h"
+#include "services/voice/voice_resampler.h"
+
 namespace kestrun {
 namespace {
 

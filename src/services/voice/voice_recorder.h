@@ -5,12 +5,10 @@
 #include <string>
 
 #include "engine/audio/microphone.h"
-#include "services/voice/clip_cursor.h"
 #include "services/voice/level_meter.h"
 #include "services/voice/voice_audio.h"
 #include "services/voice/voice_codec.h"
 #include "services/voice/voice_processor.h"
-#include "services/voice/voice_resampler.h"
 #include "services/voice/voice_sample_source.h"
 
 namespace kestrun {
@@ -57,11 +55,9 @@ public:
     /// What the speakers are about to play, and how long until it sounds.
     void AnalyzeRender(std::span<const float> block, int queuedMilliseconds);
 
-    bool IsRecording() const { return run != nullptr; }
     const LevelMeter& Level() const { return levelMeter; }
     QString Error() const { return error; }
     VoiceFormat Format() const { return VoiceFormat{samplingRate, frameDuration, bitrate}.Valid(); }
-    std::uint32_t FramesCoded() const { return sequence; }
 
 private:
     struct Run;
