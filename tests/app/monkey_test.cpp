@@ -10,12 +10,16 @@
 #include <map>
 #include <random>
 
+#include "app/monkey_rival.h"
 #include "app/startup.h"
+#include "core/player/match_player_data.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 #include "engine/ui/popup_closer.h"
 #include "game_test.h"
 #include "matchmaking/permission/microphone_permission_helper.h"
 #include "services/device/permissions.h"
+#include "services/rooms/game_rooms.h"
 
 namespace kestrun {
 namespace {
@@ -29,6 +33,12 @@ struct MonkeyTally {
     int waits = 0;
     int adsEnded = 0;
     int battlesEntered = 0;
+    int humanBattles = 0;
+    int friendBattles = 0;
+    int friendRoomsCreated = 0;
+    int friendRoomsJoined = 0;
+    int microphoneAnswers = 0;
+    int microphoneRefusals = 0;
     int lobbiesEntered = 0;
     int checkpoints = 0;
     int wayBackActions = 0;
@@ -56,16 +66,21 @@ const std::vector<HttpResponse>& BrokenReplies() {
 /// A seeded player who taps, types and waits at random, while the server fails, stalls and returns.
 class MonkeyRun {
 public:
-    MonkeyRun(TestGame& game, std::uint32_t seed) : game(game), seed(seed), random(seed) {
+    MonkeyRun(TestGame& game, std::uint32_t seed)
+        : game(game),
+          seed(seed),
+          dice(seed),
+          rival(
+              game, dice, [this](const std::string& action) { Note(action); }, [this] { return Stage(); }) {
         game.app.random = Random(seed);
         // The server draws its bots by SQLite's random(), whose generator is the process's own.
         sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, static_cast<int>(seed), nullptr);
         // The quick match costs energy: a fast refill keeps the battles coming.
         game.http->server.settings.energy.recovery_seconds = 2;
-        game.app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission),
-                                    "allow");
+        SetMicrophonePermission(Chance(0.5) ? "allow" : "");
         game.microphone->sound = NoiseBursts(3);
         StartGame(game.app);
+        CountRooms();
         Advance(1, TestGame::FrameSeconds);
         nextHttpFault = nextRealtimeFault = game.app.time.real + Uniform(2, 10);
     }
@@ -73,6 +88,7 @@ public:
     void Step() {
         ++tally.steps;
         StartOrEndFaults();
+        if (Chance(0.015)) ChangeMicrophonePermission();
         if (const auto ad = game.ads->Showing(); ad && Chance(0.5)) {
             // The ad's own screen, which only its close or its end leaves.
             Chance(0.5) ? ad->WatchToTheEnd() : ad->CloseEarly();
@@ -94,7 +110,8 @@ public:
     }
 
     /// From wherever the monkey left it, the way a player goes back once the server has returned: the
-    /// ad's close, the result's back button, Escape and the clock. True once the lobby answers.
+    /// ad's close, the result's back button, a refusal of the microphone, Escape and the clock. True once the
+    /// lobby answers.
     bool ReturnToLobby() {
         EndHttpFault();
         EndRealtimeFault();
@@ -106,6 +123,9 @@ public:
                 ad->CloseEarly();
             } else if (Shown("BackToLobby")) {
                 Click(game.ScreenPoint("BackToLobby"));
+            } else if (Shown("PermissionDialog")) {
+                // A question that only an answer closes, as the phone's own.
+                Click(game.ScreenPoint("Deny"));
             } else if (game.app.scenes.ActiveName() == "Sanh") {
                 QTest::keyClick(&game.app.stage, Qt::Key_Escape);
             }
@@ -123,24 +143,85 @@ public:
         return where;
     }
 
+    /// The other player's way back, after the monkey's: out of every room, where a search finds one.
+    bool RivalReturnsToLobby() {
+        const bool back = rival.ReturnToLobby();
+        JudgeWarnings();
+        return back;
+    }
+
     void Report() const {
         std::string faults;
         for (const auto& [kind, count] : tally.faults) faults += " " + kind + " " + std::to_string(count);
         std::printf(
             "[Monkey] seed %u: %d steps (%d aimed taps, %d blind taps, %d keys, %d waits, %d ads ended), "
-            "%.0f s of game time, %d battles and %d lobbies entered, %d checkpoints reached in %d "
-            "actions, %d warnings taken; server faults:%s\n",
+            "%.0f s of game time, %d battles (%d against a human, %d of them in friend rooms) and %d "
+            "lobbies entered, %d friend rooms created and %d joined, %d microphone answers of which %d "
+            "refusals, %d checkpoints reached in %d actions, %d warnings taken; server faults:%s\n",
             seed, tally.steps, tally.aimedTaps, tally.blindTaps, tally.keys, tally.waits, tally.adsEnded,
-            game.app.time.real, tally.battlesEntered, tally.lobbiesEntered, tally.checkpoints,
-            tally.wayBackActions, tally.takenWarnings, faults.c_str());
+            game.app.time.real, tally.battlesEntered, tally.humanBattles, tally.friendBattles,
+            tally.lobbiesEntered, tally.friendRoomsCreated, tally.friendRoomsJoined, tally.microphoneAnswers,
+            tally.microphoneRefusals, tally.checkpoints, tally.wayBackActions, tally.takenWarnings,
+            faults.c_str());
+        const MonkeyRival::Tally& other = rival.tally;
+        std::string leaves, vanishes;
+        for (const auto& [stage, count] : other.leaves) leaves += " " + stage + " " + std::to_string(count);
+        for (const auto& [stage, count] : other.vanishes)
+            vanishes += " " + stage + " " + std::to_string(count);
+        std::printf(
+            "[Monkey] seed %u, the other player: %d connects, %d searches, %d friend rooms created and %d "
+            "joined, %d battles loaded as master, %d barks, %d results claimed; left at:%s; vanished at:%s\n",
+            seed, other.connects, other.searches, other.friendRoomsCreated, other.friendRoomsJoined,
+            other.battlesLoaded, other.barks, other.claims, leaves.c_str(), vanishes.c_str());
     }
 
     MonkeyTally tally;
 
 private:
-    double Uniform(double low, double high) { return std::uniform_real_distribution(low, high)(random); }
-    int Below(int count) { return std::uniform_int_distribution(0, count - 1)(random); }
-    bool Chance(double probability) { return Uniform(0, 1) < probability; }
+    double Uniform(double low, double high) { return dice.Uniform(low, high); }
+    int Below(int count) { return dice.Below(count); }
+    bool Chance(double probability) { return dice.Chance(probability); }
+
+    /// Where a match stands, for the tally of where the other player went.
+    std::string Stage() const {
+        if (game.app.scenes.ActiveName() == "Game") {
+            if (Shown("ResultPopup")) return "result";
+            return Shown("Timer") ? "fight" : "countdown";
+        }
+        if (Shown("OpponentCard")) return "entry";
+        for (const QString popup : {"Play_Matching", "CreateRoomPopup", "JoinRoomPopup"}) {
+            if (Shown(popup)) return "search";
+        }
+        return "lobby";
+    }
+
+    /// Friend rooms as the game's own client makes and enters them: the creator is told of both.
+    void CountRooms() {
+        const auto isFriendRoom = [] {
+            const Room* room = Rooms().CurrentRoom();
+            const Value* type = room ? room->properties.Find(MatchPlayerData::MatchTypeProperty) : nullptr;
+            return type && *type == Value(std::string(MatchPlayerData::FriendMatchType));
+        };
+        QObject::connect(&Rooms(), &RoomClient::CreatedRoom, &game.app, [this, isFriendRoom] {
+            createdLast = isFriendRoom();
+            tally.friendRoomsCreated += createdLast;
+        });
+        QObject::connect(&Rooms(), &RoomClient::JoinedRoom, &game.app, [this, isFriendRoom] {
+            tally.friendRoomsJoined += isFriendRoom() && !std::exchange(createdLast, false);
+        });
+    }
+
+    void SetMicrophonePermission(const QString& stored) {
+        game.app.settings.SetString(Permissions::KeyOf(MicrophonePermissionHelper::MicrophonePermission),
+                                    stored);
+    }
+    /// The player grants or takes back the permission in the system's settings, or has it asked again;
+    /// mostly grants it, since a player refused every match goes there to play.
+    void ChangeMicrophonePermission() {
+        const char* answer = Chance(0.6) ? "allow" : Chance(0.6) ? "" : "never";
+        Note(std::string("microphone permission set to \"") + answer + "\"");
+        SetMicrophonePermission(answer);
+    }
 
     void Note(const std::string& action) {
         const std::string line = "step " + std::to_string(tally.steps) + " at " +
@@ -157,12 +238,17 @@ private:
         for (double left = seconds; left > 0; left -= frameSeconds) {
             game.microphone->Deliver(frameSeconds);
             game.voiceAudio->Deliver(frameSeconds);
+            // The other player plays on between the monkey's actions, and on its way back too.
+            rival.Act(frameSeconds);
             game.app.Step(frameSeconds);
             game.http->TimeOut();
             const QString scene = game.app.scenes.ActiveName();
             if (scene != lastScene) {
                 if (scene == "Game") {
                     ++tally.battlesEntered;
+                    const bool isHuman = !game.app.settings.GetInt("MatchOpponentIsBot");
+                    tally.humanBattles += isHuman;
+                    tally.friendBattles += isHuman && MatchPlayerData::CurrentMatchType() == "friend";
                     Note("battle against " + game.app.settings.GetString("MatchOpponentName").toStdString() +
                          (game.app.settings.GetInt("MatchOpponentIsBot") ? ", a bot" : ", a player"));
                 }
@@ -197,7 +283,18 @@ private:
     /// What takes the game on: into a battle from the lobby, through it and back.
     void GoOn() {
         if (Shown("BackToLobby")) return TapNamed("BackToLobby");
-        if (game.app.scenes.ActiveName() != "Sanh" || Shown("Play_Matching")) {
+        if (Shown("PermissionDialog")) {
+            return TapNamed(Chance(0.7) ? "Allow" : Chance(0.6) ? "Deny" : "Never");
+        }
+        if (Shown("JoinRoomPopup")) return TypeRoomNumber();
+        if (Shown("FriendBattlePopup")) {
+            if (Chance(0.5)) return TapNamed("CreateRoom");
+            rival.MaySearchToo();
+            rival.MayHost();
+            return TapNamed("JoinRoom");
+        }
+        if (Shown("CreateRoomPopup")) rival.MayJoin(game.Named<Label>("RoomId").Text());
+        if (game.app.scenes.ActiveName() != "Sanh" || Shown("Play_Matching") || Shown("CreateRoomPopup")) {
             ++tally.waits;
             Note("wait for the game");
             return Advance(Uniform(2, 8), TestGame::FrameSeconds);
@@ -207,7 +304,22 @@ private:
             Note("key Escape to close");
             return QTest::keyClick(&game.app.stage, Qt::Key_Escape);
         }
+        if (Chance(0.4)) return TapNamed("FriendBattle");
+        rival.MaySearchToo();
         TapNamed("PvP");
+    }
+
+    /// Into the join popup's field, the number the other player told or one of the player's own making.
+    void TypeRoomNumber() {
+        const QString told = rival.ToldNumber();
+        const QString number = !told.isEmpty() && Chance(0.85) ? told : Chance(0.7) ? dice.RoomNumber() : " ";
+        TapNamed("RoomIdInput");
+        if (Chance(0.85)) {
+            for (int key = 0; key < 8; ++key) QTest::keyClick(&game.app.stage, Qt::Key_Backspace);
+        }
+        Note("type \"" + number.toStdString() + "\"");
+        for (const QChar character : number) QTest::keyClick(&game.app.stage, character.toLatin1());
+        TapNamed("EnterRoom");
     }
 
     void TapNamed(const QString& name) {
@@ -332,14 +444,20 @@ private:
     }
 
     /// A warning that no server fault explains fails the run here, where its step is known: a failed
-    /// transfer's, or one for each broken reply served.
+    /// transfer's, or one for each broken reply served besides the reader's note on it.
     void JudgeWarnings() {
         CountBrokenRepliesServed();
+        const int refusals = LogCapture::TakeLines("microphone permission: False");
+        tally.microphoneRefusals += refusals;
+        tally.microphoneAnswers += refusals + LogCapture::TakeLines("microphone permission: True");
         for (const QString& warning : LogCapture::TakeAllWarnings()) {
             const bool failedTransfer = std::ranges::any_of(
                 TransferFailures(), [&](const QString& error) { return warning.contains(error); });
+            // The reader's note on an unreadable reply comes before its caller's own warning about it.
+            const bool readerNote =
+                warning.contains("parse failed", Qt::CaseInsensitive) || warning.contains("unreadable");
             if (failedTransfer || brokenRepliesServed > 0) {
-                if (!failedTransfer) --brokenRepliesServed;
+                if (!failedTransfer && !readerNote) --brokenRepliesServed;
                 ++tally.takenWarnings;
             } else {
                 ADD_FAILURE() << "Unexpected warning: " << warning.toStdString() << "\n" << Where();
@@ -349,7 +467,10 @@ private:
 
     TestGame& game;
     std::uint32_t seed;
-    std::mt19937 random;
+    MonkeyDice dice;
+    MonkeyRival rival;
+    /// The game's client has just created a room, whose joined event follows.
+    bool createdLast = false;
     std::vector<std::string> recent;
     QString lastScene;
     std::deque<bool> scriptedBroken;
@@ -385,6 +506,7 @@ protected:
         for (int checkpoint = 1; checkpoint <= checkpoints; ++checkpoint) {
             while (run.tally.steps < steps * checkpoint / checkpoints && !HasFailure()) run.Step();
             EXPECT_TRUE(run.ReturnToLobby()) << "The lobby cannot be reached again\n" << run.Where();
+            EXPECT_TRUE(run.RivalReturnsToLobby()) << "The other player cannot search again\n" << run.Where();
             if (HasFailure()) break;
         }
         run.Report();
@@ -393,9 +515,18 @@ protected:
 };
 
 TEST_F(Monkey, CrossesTheGameManyTimesWhileTheServerFailsAndAlwaysFindsTheLobbyAgain) {
+    // Against bots and the other player, in quick matches and friend rooms, with the microphone at times
+    // refused.
     const MonkeyTally tally = Run(SeedFromEnvironment(20261230), StepsFromEnvironment(800), 4);
     EXPECT_GE(tally.battlesEntered, 5);
     EXPECT_GE(tally.lobbiesEntered, tally.battlesEntered);
+    if (!qEnvironmentVariableIsSet("KESTRUN_MONKEY_SEED")) {
+        // The default run crosses each way in; another seed may miss one without any fault of the game.
+        EXPECT_GE(tally.humanBattles, 3) << "matches that met the other player";
+        EXPECT_GE(tally.friendBattles, 1);
+        EXPECT_GE(tally.friendRoomsCreated + tally.friendRoomsJoined, 3);
+        EXPECT_GE(tally.microphoneRefusals, 1);
+    }
     EXPECT_GE(tally.faults.size(), 7u) << "every kind of server fault";
 }
 
