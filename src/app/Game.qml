@@ -15,7 +15,7 @@ GameObject {
     GameObject {
         name: "Battle"
 
-        BarkMicDetector {}
+        BarkMicDetector { id: detector }
         GameBattleManager {
             leftPlayerSlot: localDog.slot
             rightPlayerSlot: opponentDog.slot
@@ -30,6 +30,7 @@ GameObject {
             // Nose to nose.
             ending.ramImpactOffset: 260
         }
+        MicrophoneNotice { detector: detector; countdown: countdown; panel: hint; messageText: hintText }
     }
 
     // Larger than the screen, so that shaking it shows no edge.
@@ -96,11 +97,13 @@ GameObject {
     }
 
     Panel {
-        x: 90; y: 1600; width: 900; height: 150
-        visible: countdown.visible
+        id: hint
+        name: "Hint"
+        x: 50; y: 1510; width: 980; height: 230
+        active: false
 
-        Picture { x: 34; y: 25; width: 100; height: 100; sprite: "icons/microphone" }
-        Label { x: 140; width: 730; height: parent.height; fontSize: 40; maximumLineCount: 2; textKey: "battle.hint" }
+        Picture { x: 30; y: 65; width: 100; height: 100; sprite: "icons/microphone" }
+        Label { id: hintText; name: "HintText"; x: 140; width: 810; height: parent.height; fontSize: 38; maximumLineCount: 3 }
     }
 
     ResultPopup { id: result }

@@ -114,6 +114,49 @@ TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
     EXPECT_EQ(MatchPlayerData::PlayerScore(), 0);
 }
 
+TEST_F(Battle, SaysWhenTheMicrophoneFailsOrHearsNothingAndPlaysOn) {
+    const QString silent = "Your microphone is silent!\nCheck that it is plugged in and on.";
+    const QString hint = "Bark into your microphone!\nShort, sharp barks push hardest.";
+    const auto notice = [this] { return Named("Hint").IsActive() ? Named<Label>("HintText").Text() : ""; };
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+    };
+    // A quiet room, which pushes nothing and is still heard.
+    const Sound room = Sine(150, 0.02, 1);
+    const Case cases[] = {
+        {"the capture fails",
+         [this] {
+             microphone->fault = FakeMicrophone::Fault::Throws;
+             microphone->clip = nullptr;
+         },
+         [this] { microphone->fault = FakeMicrophone::Fault::None; }},
+        {"only digital silence", [this] { microphone->sound = {}; }, [&] { microphone->sound = room; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        microphone->sound = room;
+        EnterAgainstSilence();
+        RunFor(1);
+        EXPECT_EQ(notice(), hint) << "while counting down";
+        RunToFight();
+        RunFor(1);
+        EXPECT_EQ(notice(), "") << "a microphone that hears";
+
+        test.breakIt();
+        RunFor(2);
+        EXPECT_EQ(notice(), "") << "a moment's silence is no fault";
+        RunFor(2);
+        EXPECT_EQ(notice(), silent);
+        EXPECT_TRUE(Named("Timer").IsActive()) << "the battle plays on";
+
+        test.mendIt();
+        EXPECT_TRUE(RunUntil([&] { return notice().isEmpty(); }, 5));
+    }
+    EXPECT_GT(TakeWarnings("[BarkMicDetector] "), 0) << "the restarts of the failed capture";
+}
+
 TEST_F(Battle, APausedGameClockHoldsTheBarButNotTheTimer) {
     app.time.scale = 0;
     EnterAgainst(100);

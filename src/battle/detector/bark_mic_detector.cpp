@@ -34,15 +34,28 @@ Routine BarkMicDetector::StartMicrophoneNextFrame() {
 
 void BarkMicDetector::Update() {
     if (!microphoneEnabled) {
+        secondsWithoutSound = 0;
         ResetActiveBark();
         return;
     }
     EnsureSampleBuffer();
     if (!microphoneClip) {
+        TrackSound(false);
         HandleMicrophoneUnavailable();
         ResetActiveBark();
     } else if (ReadMicrophoneSamples()) {
+        TrackSound(true);
         analysis.ProcessWindow(samples, App().time.realDelta, canListen);
+    } else {
+        TrackSound(false);
+    }
+}
+
+void BarkMicDetector::TrackSound(bool read) {
+    if (read && std::ranges::any_of(samples, [](float sample) { return sample != 0; })) {
+        secondsWithoutSound = 0;
+    } else {
+        secondsWithoutSound += BarkAnalysis::GetSafeDeltaTime(App().time.realDelta);
     }
 }
 

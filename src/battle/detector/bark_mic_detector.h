@@ -35,6 +35,10 @@ public:
     float CurrentRms() const { return analysis.CurrentRms(); }
     float CurrentBrightness() const { return analysis.CurrentBrightness(); }
     float CurrentBarkScore() const { return analysis.CurrentBarkScore(); }
+    bool IsListening() const { return canListen; }
+    /// How long the capture has delivered nothing but digital silence, or nothing at all; a live
+    /// microphone in the quietest room never sends only zeros.
+    float SecondsWithoutSound() const { return secondsWithoutSound; }
 
     /// The capture runs either way; barks count only while listening.
     void SetListening(bool value);
@@ -60,6 +64,7 @@ private:
     Routine StartMicrophoneNextFrame();
     void EnsureSampleBuffer() { samples.resize(sampleWindow); }
     bool ReadMicrophoneSamples();
+    void TrackSound(bool read);
     void ResetMicrophoneWatchdog();
     void HandleMicrophoneUnavailable();
     void TrackMicrophonePositionStall(int micPosition);
@@ -76,6 +81,7 @@ private:
     double nextMicrophoneRestartTime = 0;
     int lastMicrophonePosition = -1;
     int microphoneRestartCount = 0;
+    float secondsWithoutSound = 0;
     bool canListen = false;
     bool microphoneEnabled = true;
 };
