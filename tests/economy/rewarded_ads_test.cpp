@@ -115,6 +115,31 @@ TEST_F(RewardedAds, NothingGoesWrongTwiceAndNothingIsCreditedHere) {
     EXPECT_EQ(TakeWarnings("[Energy] Server request failed: Connection refused"), 1);
 }
 
+TEST_F(RewardedAds, TheClaimsOutcomeIsToldOnceTheAdHasGone) {
+    // The failure first, since a granted reward starts the server's cooldown.
+    for (const bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "claimed" : "the server is gone");
+        EnterLobbyAgain();
+        Drain();
+        EXPECT_THAT(Press(), testing::IsEmpty());
+        const auto ad = ads->Showing();
+        ASSERT_TRUE(ad);
+        http->isDown = !reachable;
+        ad->EarnReward();
+        Step(10);
+        http->isDown = false;
+        EXPECT_EQ(Claims(), 1) << "answered while the ad stands";
+        EXPECT_THAT(Toasts(), testing::IsEmpty()) << "nothing fades unseen beneath the ad";
+
+        ad->CloseEarly();
+        Step();
+        EXPECT_THAT(Toasts(), testing::ElementsAre(reachable ? Reward : "Reward sync failed"));
+        EXPECT_EQ(meter->CurrentEnergy(), reachable ? 5 : 0);
+        http->sent.clear();
+    }
+    TakeWarnings("[Energy] Server request failed: Connection refused");
+}
+
 TEST_F(RewardedAds, AStubbornNoFillFallsBackToTheRewardedInterstitial) {
     ads->noFill[FullScreenAdKind::Rewarded] = true;
     EnterLobbyAgain();

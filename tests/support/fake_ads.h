@@ -21,6 +21,8 @@ public:
     void WatchToTheEnd() { Close(true, false); }
     void RewardAfterClose() { Close(true, true); }
     void CloseEarly() { Close(false, false); }
+    /// Reports the reward while the ad stays on screen, as a network does when its countdown ends.
+    void EarnReward() { std::exchange(reward, {})(); }
     void FailToShow(const QString& error);
 
     FullScreenAdKind kind;

@@ -269,6 +269,7 @@ void LobbyEnergyManager::HandleAdGone(FullScreenAdSlot& slot) {
     slot.Destroy();
     LoadBothKinds();
     RefreshUi();
+    if (!toastAfterAd.isEmpty()) ToastManager::Show(std::exchange(toastAfterAd, {}));
 }
 
 void LobbyEnergyManager::DestroyRewardedAd() {
@@ -303,12 +304,20 @@ void LobbyEnergyManager::GrantRewardedAdEnergy(const QString& action) {
 }
 
 void LobbyEnergyManager::ShowAdCooldownToast(int seconds) {
-    ToastManager::Show(
-        FormatLocalizedCountdown(KestrunLocalizedText::Get(adCooldownMessage, "Please wait {0}s"), seconds));
+    Say(FormatLocalizedCountdown(KestrunLocalizedText::Get(adCooldownMessage, "Please wait {0}s"), seconds));
 }
 
 void LobbyEnergyManager::Toast(const LocalizedString& message, const QString& fallback) {
-    ToastManager::Show(KestrunLocalizedText::Get(message, fallback));
+    Say(KestrunLocalizedText::Get(message, fallback));
+}
+
+void LobbyEnergyManager::Say(const QString& message) {
+    // A claim's answer comes while the full-screen ad still stands, and a toast would fade unseen there.
+    if (isShowingAd) {
+        toastAfterAd = message;
+    } else {
+        ToastManager::Show(message);
+    }
 }
 
 QString LobbyEnergyManager::AdUnitId(bool rewarded) const {

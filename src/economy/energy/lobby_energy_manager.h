@@ -106,6 +106,7 @@ private:
     Routine RetryLoad(bool rewarded);
     QString AdUnitId(bool rewarded) const;
     void Toast(const LocalizedString& message, const QString& fallback);
+    void Say(const QString& message);
 
     EnergyState energy{.maxEnergy = 10, .recoverySecondsPerEnergy = 300};
     int activeEnergyRequests = 0;
@@ -116,6 +117,7 @@ private:
     FullScreenAdSlot rewardedAd{FullScreenAdKind::Rewarded};
     FullScreenAdSlot rewardedInterstitialAd{FullScreenAdKind::RewardedInterstitial};
     bool isShowingAd = false;
+    QString toastAfterAd;
     int rewardedAdUnavailableClickCount = 0;
     bool rewardedAdHadRecentNoFill = false;
     RoutineHandle initWaitRoutine;
