@@ -158,16 +158,17 @@ TEST_F(ReviewPrompt, NeedsAtLeastOneMatch) {
     EXPECT_EQ(store->reviewRequests, 1);
 }
 
-TEST(StoreReviewButton, IsHiddenOnIos) {
-    for (const auto platform : {AppStore::Platform::Android, AppStore::Platform::Ios}) {
+TEST(StoreReviewButton, IsHiddenOnIosAndWhereThereIsNoStore) {
+    using enum AppStore::Platform;
+    for (const auto platform : {Android, Ios, Desktop}) {
         TestGame game;
         game.store->platform = platform;
         game.LoadScene("Button { name: 'Rate'; PlayStoreReviewButton {} }");
         game.Tap("Rate");
-        const bool ios = platform == AppStore::Platform::Ios;
-        EXPECT_EQ(game.Named("Rate").IsActive(), !ios);
+        const bool shown = platform == Android;
+        EXPECT_EQ(game.Named("Rate").IsActive(), shown);
         EXPECT_EQ(game.store->openedLinks,
-                  ios ? QStringList() : QStringList({"market://details?id=com.kestrun.test"}));
+                  shown ? QStringList({"market://details?id=com.kestrun.test"}) : QStringList());
     }
 }
 

@@ -19,10 +19,12 @@ Popup {
 
     name: "SettingsPopup"
     titleKey: "settings.title"
-    cardHeight: 1010
+    // The rating button is gone where there is no store.
+    cardHeight: rows.height + 180
     active: false
 
     Column {
+        id: rows
         parent: popup.card
         x: 40; y: 120
         spacing: 24

@@ -6,7 +6,9 @@
 namespace kestrun {
 
 bool PlayStoreReviewButton::IsHiddenForPlatform() const {
-    return hideOnIos && App().Service<AppStore>().CurrentPlatform() == AppStore::Platform::Ios;
+    const AppStore::Platform platform = App().Service<AppStore>().CurrentPlatform();
+    // A desktop has no store page to rate the game on, and a button that does nothing reads as broken.
+    return (hideOnIos && platform == AppStore::Platform::Ios) || platform == AppStore::Platform::Desktop;
 }
 
 void PlayStoreReviewButton::Awake() {
