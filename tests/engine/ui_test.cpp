@@ -186,6 +186,20 @@ TEST_F(Widgets, APopupClosesByItsButtonATapOutsideItsCardAndEscapeToTheLastOpene
     EXPECT_TRUE(Named("Fixed").IsActive());
 }
 
+TEST_F(Widgets, OnAWideWindowAPopupDimsAndClosesOnTheBarsBesideTheCanvasToo) {
+    app.stage.resize(1600, 900);
+    LoadScene("Popup { name: 'Wide'; cardHeight: 400; active: false }");
+    const QColor bare = app.stage.color();
+    Named("Wide").SetActive(true);
+    Step();
+    EXPECT_NE(app.stage.color(), bare);
+
+    QTest::mouseClick(&app.stage, Qt::LeftButton, {}, QPoint(20, 450));
+    Step();
+    EXPECT_FALSE(Named("Wide").IsActive());
+    EXPECT_EQ(app.stage.color(), bare);
+}
+
 }  // namespace
 }  // namespace kestrun
 

@@ -15,6 +15,10 @@ void PopupCloser::PressEscape() {
     if (!OpenPopups().empty()) OpenPopups().back()->PressClose();
 }
 
+void PopupCloser::PressBesideCanvas() {
+    if (!OpenPopups().empty() && OpenPopups().back()->panel) OpenPopups().back()->PressClose();
+}
+
 void PopupCloser::PressClose() const {
     if (!closeButton) {
         if (hidesPopup) Object().SetActive(false);
@@ -25,6 +29,7 @@ void PopupCloser::PressClose() const {
 
 void PopupCloser::OnEnable() {
     OpenPopups().push_back(this);
+    App().stage.SetDimmed(true);
     if (hidesPopup) ListenWhileEnabled(closeButton, &Button::Clicked, [this] { Object().SetActive(false); });
     ListenWhileEnabled(&Object(), &GameObject::Clicked, [this](QPointF screenPoint) {
         if (panel && !panel->ContainsScreenPoint(screenPoint)) PressClose();
@@ -33,6 +38,7 @@ void PopupCloser::OnEnable() {
 
 void PopupCloser::OnDisable() {
     std::erase(OpenPopups(), this);
+    App().stage.SetDimmed(!OpenPopups().empty());
 }
 
 }  // namespace kestrun

@@ -18,6 +18,8 @@ public:
     FIELD(bool, hidesPopup, true)
 
     static void PressEscape();
+    /// A tap beside the canvas, on a window wider or taller than it: outside every popup's panel.
+    static void PressBesideCanvas();
 
 protected:
     void OnEnable() override;

@@ -13,8 +13,7 @@ Stage::Stage(QSize size) {
     canvas->setTransformOrigin(QQuickItem::TopLeft);
     canvas->setClip(true);
 
-    // Around a canvas that does not fill the window: the ink of the outlines.
-    setColor(QColor(0x33, 0x20, 0x3d));
+    SetDimmed(false);
     setMinimumSize(QSize(CanvasWidth, CanvasHeight) / 5);
     resize(size);
     FitCanvas();
@@ -23,6 +22,11 @@ Stage::Stage(QSize size) {
 Stage* Stage::create(QQmlEngine* /*qml*/, QJSEngine* /*js*/) {
     QJSEngine::setObjectOwnership(&App().stage, QJSEngine::CppOwnership);
     return &App().stage;
+}
+
+void Stage::SetDimmed(bool dimmed) {
+    // Around a canvas that does not fill the window: the ink of the outlines, under a popup's dimming.
+    setColor(dimmed ? QColor(0x27, 0x17, 0x34) : QColor(0x33, 0x20, 0x3d));
 }
 
 void Stage::FitCanvas() {
@@ -37,8 +41,15 @@ bool Stage::event(QEvent* event) {
         case QEvent::Resize: FitCanvas(); break;
         // Releases always pass, so that no widget stays pressed.
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
+            if (!EventSystem::DeliversInput()) return true;
+            if (auto& press = static_cast<QPointerEvent&>(*event);
+                press.pointCount() > 0 &&
+                !canvas->mapRectToScene(canvas->boundingRect()).contains(press.point(0).scenePosition())) {
+                PopupCloser::PressBesideCanvas();
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
             if (!EventSystem::DeliversInput()) return true;
             break;

@@ -15,6 +15,8 @@ class Stage : public QQuickWindow {
 
     /// Window units per canvas unit; pictures are drawn at the size that they are shown in.
     OBSERVABLE(qreal, canvasScale, CanvasScale, SetCanvasScale, 1)
+    /// What stands over the scenes and their overlays, such as toasts, goes here.
+    Q_PROPERTY(QQuickItem* canvas READ CanvasItem CONSTANT)
 
 public:
     static constexpr int CanvasWidth = 1080;
@@ -26,6 +28,9 @@ public:
     static Stage* create(QQmlEngine*, QJSEngine*);
 
     GameObject& Canvas() { return *canvas; }
+    /// The bars beside the canvas darken with a popup's dimming of the canvas.
+    void SetDimmed(bool dimmed);
+    QQuickItem* CanvasItem() const { return canvas; }
 
 protected:
     bool event(QEvent* event) override;
