@@ -62,8 +62,12 @@ void ConnectLayers(Application& /*app*/) {
 void StartGame(Application& app) {
     RegisterScenes(app);
     // The system's own fallback draws some emoji from a black-and-white symbol font.
+    // Its Myanmar letters stand as high as the other scripts' and fit the same lines.
     for (const char* family : {"Noto Sans", "Noto Sans Devanagari"})
-        QFont::insertSubstitution(family, "Noto Color Emoji");
+        QFont::insertSubstitutions(family, {"Noto Color Emoji", "Noto Sans Myanmar UI"});
+    // The display face has Latin letters only: heavy faces draw the other scripts in its weight.
+    QFont::insertSubstitutions("League Spartan",
+                               {"Noto Sans", "Noto Sans Thai", "Noto Sans Myanmar", "Noto Sans Devanagari"});
     ConnectLayers(app);
 
     GameFrameRateManager::EnsureInstance();

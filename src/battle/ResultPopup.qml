@@ -8,6 +8,7 @@ GameObject {
 
     component Side: Item {
         property bool won
+        property int change
         readonly property alias rank: rank
         readonly property alias playerName: playerName
         readonly property alias points: points
@@ -18,7 +19,7 @@ GameObject {
         Rectangle { anchors.fill: parent; radius: Theme.radius; color: won ? Theme.glow : Theme.sand }
         Picture { id: rank; x: 85; y: 26; width: 230; height: 230 }
         Label { id: playerName; x: 20; y: 264; width: 360 }
-        Headline { id: points; x: 20; y: 326; width: 360; fontSize: 104; color: won ? Theme.green : Theme.red }
+        Headline { id: points; x: 20; y: 326; width: 360; fontSize: 104; color: change > 0 ? Theme.green : change < 0 ? Theme.red : Theme.white }
     }
 
     anchors.fill: parent
@@ -58,11 +59,11 @@ GameObject {
             Picture { x: -30; y: -130; width: 980; height: 260; sprite: result.showsWin ? "result/win" : "result/lose" }
             Headline { id: title; x: 150; y: -112; width: 620; height: 170; fontSize: 140 }
 
-            Side { id: local; x: 44; y: 150; won: result.showsWin }
-            Side { id: opponent; x: 476; y: 150; won: !result.showsWin }
+            Side { id: local; x: 44; y: 150; won: result.showsWin; change: result.localPointChange }
+            Side { id: opponent; x: 476; y: 150; won: !result.showsWin; change: result.opponentPointChange }
 
             Label { id: localPower; x: 56; y: 664; width: 190; fontSize: 60; color: Theme.deepBlue; horizontalAlignment: Text.AlignLeft }
-            Label { x: 250; y: 678; width: 420; textKey: "result.bark_power" }
+            Label { x: 250; y: 678; width: 420; minimumFontSize: 30; textKey: "result.bark_power" }
             Label { id: opponentPower; x: 674; y: 664; width: 190; fontSize: 60; color: Theme.deepRed; horizontalAlignment: Text.AlignRight }
             Slider { id: power; x: 44; y: 760; width: 832; fillColor: Theme.blue; trackColor: Theme.red }
 

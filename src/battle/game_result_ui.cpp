@@ -11,6 +11,8 @@ void GameResultUI::Show(const GameResultData& data, const RankProgressionConfig*
     SetShowsWin(data.DidWin);
     SetText(resultText, data.DidWin ? KestrunLocalizedText::Get(winText, "WIN")
                                     : KestrunLocalizedText::Get(loseText, "LOSE"));
+    SetLocalPointChange(data.LocalPointChange);
+    SetOpponentPointChange(data.OpponentPointChange);
     SetText(localPointChangeText, FormatPointChange(data.LocalPointChange));
     SetText(opponentPointChangeText, FormatPointChange(data.OpponentPointChange));
     SetText(localNameText, MatchPlayerData::FilterPlayerName(data.LocalName));

@@ -43,6 +43,9 @@ public:
 
     /// Lets the look cheer or mourn.
     OBSERVABLE(bool, showsWin, ShowsWin, SetShowsWin, false)
+    /// And colour each side's points by their sign: a friend's battle gives both nothing.
+    OBSERVABLE(int, localPointChange, LocalPointChange, SetLocalPointChange, 0)
+    OBSERVABLE(int, opponentPointChange, OpponentPointChange, SetOpponentPointChange, 0)
 
     Button* BackToLobbyButton() const { return backToLobbyButton; }
 

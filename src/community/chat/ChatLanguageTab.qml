@@ -7,7 +7,7 @@ import Kestrun.Engine
 GameObject {
     id: tab
 
-    width: 140
+    width: 167
     height: 110
 
     ChatLanguageTabUI {}
@@ -26,10 +26,10 @@ GameObject {
         color: Theme.gold
     }
     Label {
-        anchors { fill: parent; margins: 8; topMargin: tab.pressed ? 16 : 8 }
+        anchors { fill: parent; margins: 6; topMargin: tab.pressed ? 14 : 6 }
         fontFamily: Theme.anyScriptFont
-        fontSize: 32
-        minimumFontSize: 20
+        fontSize: 28
+        minimumFontSize: 24
         color: Theme.ink
     }
 }

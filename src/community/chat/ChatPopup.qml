@@ -27,7 +27,7 @@ Popup {
 
         Row {
             x: 30; y: 110
-            spacing: 8
+            spacing: 6
 
             ChatLanguageTab { id: tab0; name: "ChatTab0" }
             ChatLanguageTab { id: tab1; name: "ChatTab1" }
@@ -38,7 +38,8 @@ Popup {
         Button {
             id: more
             name: "ChatMoreLanguages"
-            x: 774; y: 104; width: 116; height: 124
+            // In the card's other top corner, so that the five tabs have the whole width.
+            x: -34; y: -56; width: 130; height: 140
             color: Theme.green
             icon: "icons/globe"
         }
@@ -53,6 +54,15 @@ Popup {
             name: "ChatList"
             x: 40; y: 258; width: 840; height: 1144
             spacing: 6
+        }
+        Label {
+            name: "ChatEmpty"
+            x: 100; y: 700; width: 720; height: 240
+            visible: list.stack.visibleChildren.length === 0
+            fontSize: 44
+            maximumLineCount: 3
+            color: Theme.deepBlue
+            textKey: "chat.empty_channel"
         }
 
         GameObject {

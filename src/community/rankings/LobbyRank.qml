@@ -11,7 +11,7 @@ GameObject {
 
     name: "LobbyRank"
     width: 266
-    height: 80
+    height: 100
 
     LobbyRankUI {
         rankConfig: Catalog.ranks
@@ -23,9 +23,10 @@ GameObject {
     }
 
     Panel { anchors.fill: parent; radius: 30; outline: 5; color: "#cc1f2433" }
-    Picture { id: current; x: 4; y: 4; width: 72; height: 72 }
-    Headline { id: score; x: 80; y: 0; width: 120; height: 40; fontSize: 30; color: Theme.gold }
-    Label { id: rankName; x: 80; y: 37; width: 120; height: 22; fontSize: 19; color: Theme.white }
-    Slider { id: progress; x: 84; y: 60; width: 112; height: 14; outline: 3 }
-    Picture { id: next; x: 204; y: 12; width: 56; height: 56 }
+    Picture { id: current; x: 6; y: 4; width: 62; height: 62 }
+    Headline { id: score; x: 72; y: 0; width: 128; height: 40; fontSize: 30; color: Theme.gold }
+    Slider { id: progress; x: 78; y: 44; width: 116; height: 14; outline: 3 }
+    Picture { id: next; x: 204; y: 6; width: 56; height: 56 }
+    // The whole width, so that every language's rank name stays legible.
+    Label { id: rankName; x: 10; y: 64; width: 246; height: 32; fontSize: 24; minimumFontSize: 24; color: Theme.white }
 }

@@ -11,7 +11,7 @@ Popup {
 
     name: "UpdatePopup"
     titleKey: "update.title"
-    cardHeight: 760
+    cardHeight: 820
     closable: false
     active: false
 
@@ -20,7 +20,7 @@ Popup {
         anchors.fill: parent
 
         Picture { x: 360; y: 110; width: 200; height: 200; sprite: "icons/update" }
-        Label { x: 60; y: 330; width: 800; height: 180; fontSize: 46; maximumLineCount: 3; textKey: "update.body" }
-        Button { id: store; name: "UpdateStoreButton"; x: 160; y: 540; width: 600; height: 170; color: Theme.green; fontSize: 66; textKey: "update.button" }
+        Label { x: 50; y: 330; width: 820; height: 240; fontSize: 44; maximumLineCount: 3; textKey: "update.body" }
+        Button { id: store; name: "UpdateStoreButton"; x: 160; y: 600; width: 600; height: 170; color: Theme.green; fontSize: 66; textKey: "update.button" }
     }
 }

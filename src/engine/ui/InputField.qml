@@ -22,6 +22,7 @@ InputFieldBase {
         visible: !editor.displayText && !editor.preeditText
         color: Theme.disabled
         fontSize: Math.min(field.fontSize, 56)
+        minimumFontSize: Math.min(fontSize, 32)
         fontFamily: field.fontFamily
         horizontalAlignment: editor.horizontalAlignment
     }

@@ -59,23 +59,37 @@ void OutlinedText::paint(QPainter* painter) {
     }
 }
 
-void OutlinedText::Draw(QPainter& painter) const {
-    QPainterPath letters;
-    letters.setFillRule(Qt::WindingFill);
-    letters.addText(0, 0, font, text);
-    if (letters.isEmpty()) return;
+OutlinedText::Layout OutlinedText::LayOut() const {
+    Layout layout;
+    layout.letters.setFillRule(Qt::WindingFill);
+    layout.letters.addText(0, 0, font, text);
+    if (layout.letters.isEmpty()) return layout;
 
-    const qreal outline = 3 + font.pixelSize() * 0.06;
-    const QPointF shadow(0, outline * 0.7);
-    const QRectF ink = letters.boundingRect().adjusted(-outline, -outline, outline, outline + shadow.y());
+    layout.outline = 3 + font.pixelSize() * 0.06;
+    const qreal shadow = layout.outline * 0.7;
+    layout.ink = layout.letters.boundingRect().adjusted(-layout.outline, -layout.outline, layout.outline,
+                                                        layout.outline + shadow);
     // Centred on the capitals, so that the line does not jump when a letter hangs below it.
-    const qreal middle = (shadow.y() - QFontMetricsF(font).tightBoundingRect("H").height()) / 2;
-    const qreal reach = std::max(middle - ink.top(), ink.bottom() - middle);
-    const qreal fit = std::min({1.0, width() / ink.width(), height() / 2 / reach});
+    layout.middle = (shadow - QFontMetricsF(font).tightBoundingRect("H").height()) / 2;
+    const qreal reach = std::max(layout.middle - layout.ink.top(), layout.ink.bottom() - layout.middle);
+    layout.fit = std::min({1.0, width() / layout.ink.width(), height() / 2 / reach});
+    return layout;
+}
+
+qreal OutlinedText::FittedPixelSize() const {
+    return LayOut().fit * font.pixelSize();
+}
+
+void OutlinedText::Draw(QPainter& painter) const {
+    const Layout layout = LayOut();
+    const QPainterPath& letters = layout.letters;
+    if (letters.isEmpty()) return;
+    const qreal outline = layout.outline;
+    const QPointF shadow(0, outline * 0.7);
 
     painter.translate(width() / 2, height() / 2);
-    painter.scale(fit, fit);
-    painter.translate(-ink.center().x(), -middle);
+    painter.scale(layout.fit, layout.fit);
+    painter.translate(-layout.ink.center().x(), -layout.middle);
 
     // Stroked once and filled twice, the first time lower down as the shadow.
     QPainterPathStroker stroker;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QQuickPaintedItem>
 
 #include "engine/field.h"
@@ -20,8 +21,19 @@ public:
     OutlinedText();
 
     void paint(QPainter* painter) override;
+    /// The letters' size once shrunk to fit the box.
+    qreal FittedPixelSize() const;
 
 private:
+    struct Layout {
+        QPainterPath letters;
+        QRectF ink;
+        qreal outline = 0;
+        qreal middle = 0;
+        qreal fit = 1;
+    };
+
+    Layout LayOut() const;
     void Draw(QPainter& painter) const;
 };
 

@@ -7,7 +7,7 @@ import Kestrun.Services
 Popup {
     name: "ConsentForm"
     titleKey: "ads.consent_title"
-    cardHeight: 900
+    cardHeight: 1050
     closable: false
 
     HouseConsentForm { allowButton: allow; refuseButton: refuse }
@@ -17,9 +17,9 @@ Popup {
 
         Rectangle { x: 330; y: 120; width: 260; height: 260; radius: 130; color: Theme.sand }
         Picture { x: 365; y: 155; width: 190; height: 190; sprite: "icons/bone" }
-        Label { x: 60; y: 400; width: 800; height: 250; fontSize: 40; maximumLineCount: 5; textKey: "ads.consent_text" }
+        Label { x: 50; y: 390; width: 820; height: 440; fontSize: 40; maximumLineCount: 6; textKey: "ads.consent_text" }
 
-        Button { id: allow; name: "AllowAds"; x: 50; y: 700; width: 440; height: 150; color: Theme.green; fontSize: 56; textKey: "ads.consent_allow" }
-        Button { id: refuse; name: "RefuseAds"; x: 514; y: 700; width: 356; height: 150; color: Theme.blue; fontSize: 56; textKey: "ads.consent_refuse" }
+        Button { id: allow; name: "AllowAds"; x: 50; y: 850; width: 440; height: 150; color: Theme.green; fontSize: 56; textKey: "ads.consent_allow" }
+        Button { id: refuse; name: "RefuseAds"; x: 514; y: 850; width: 356; height: 150; color: Theme.blue; fontSize: 56; textKey: "ads.consent_refuse" }
     }
 }

@@ -22,10 +22,10 @@ GameObject {
     }
     Panel {
         x: 740; y: 30; width: 140; height: 140; radius: 70
-        color: Theme.paper
+        color: Theme.deepBlue
         visible: countdown.visible
 
-        Headline { id: countdown; name: "HouseAdCountdown"; anchors.centerIn: parent; width: 120; fontSize: 80; color: Theme.ink }
+        Headline { id: countdown; name: "HouseAdCountdown"; anchors.centerIn: parent; width: 120; fontSize: 80 }
     }
     Button { id: close; name: "HouseAdClose"; x: 910; y: 30; width: 130; height: 140; color: Theme.red; icon: "icons/close" }
 
@@ -34,17 +34,18 @@ GameObject {
     Picture { x: 540; y: 700; width: 480; height: 480; sprite: "dogs/bulldog_bark"; localScale: Qt.vector2d(-1, 1) }
 
     Panel {
-        x: 90; y: 1240; width: 900; height: 400
+        x: 70; y: 1200; width: 940; height: 460
 
-        Headline { x: 30; y: 30; width: 840; fontSize: 80; color: Theme.deepBlue; textKey: "ads.house_title" }
-        Label { x: 40; y: 150; width: 820; height: 220; fontSize: 44; maximumLineCount: 4; textKey: "ads.house_body" }
+        Headline { x: 30; y: 30; width: 880; fontSize: 80; color: Theme.deepBlue; textKey: "ads.house_title" }
+        Label { x: 40; y: 140; width: 860; height: 300; fontSize: 42; maximumLineCount: 5; textKey: "ads.house_body" }
     }
     Panel {
         id: reward
         name: "HouseAdReward"
-        x: 240; y: 1700; width: 600; height: 140
+        x: 160; y: 1700; width: 760; height: 140
         color: Theme.green
 
-        Headline { anchors { fill: parent; margins: 16 } fontSize: 64; textKey: "ads.reward_earned" }
+        // What an ad network knows: the ad was seen to its end. What that gives is the game's to say.
+        Headline { anchors { fill: parent; margins: 16 } fontSize: 64; textKey: "ads.watched" }
     }
 }

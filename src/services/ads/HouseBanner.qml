@@ -16,17 +16,17 @@ GameObject {
     }
     Label {
         anchors { left: parent.left; right: tag.left; verticalCenter: parent.verticalCenter; leftMargin: parent.height; rightMargin: 16 }
-        height: parent.height - 24
-        fontSize: 38
-        maximumLineCount: 2
+        height: parent.height - 16
+        fontSize: 36
+        maximumLineCount: 3
         textKey: "ads.banner"
     }
     Panel {
         id: tag
         anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 20 }
-        width: 90; height: 60; radius: 16
+        width: 150; height: 60; radius: 16
         color: Theme.deepBlue
 
-        Headline { anchors.fill: parent; fontSize: 36; textKey: "ads.tag" }
+        Headline { anchors { fill: parent; leftMargin: 8; rightMargin: 8 } fontSize: 34; textKey: "ads.tag" }
     }
 }
