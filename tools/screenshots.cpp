@@ -1,6 +1,7 @@
 // Plays through every screen with made-up barks, saves a picture of each into the given folder, and
 // names each text of ours that does not fit its place there.
 
+#include <QDir>
 #include <QImage>
 
 #include "app/startup.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() != 1) qFatal("Usage: kestrun-screenshots FOLDER [--language CODE]");
     const QString folder = args[0];
+    if (!QDir().mkpath(folder)) qFatal("Cannot make %s", qPrintable(folder));
 
     TestGame game;
     // The game as it runs on this desktop, which has no store to rate it in.

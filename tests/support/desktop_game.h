@@ -24,7 +24,7 @@ constexpr QPointF BackToLobbyButton{540, 1456};
 constexpr QPointF OpenChatButton{960, 745};
 constexpr QPointF CloseChatButton{968, 146};
 constexpr QPointF ChatInputField{450, 1658};
-constexpr QPointF AllowAds{350, 1360};
+constexpr QPointF AllowAds{540, 1290};
 constexpr QPointF LobbyAvatar{99, 267};
 constexpr QPointF LeaderboardButton{104, 420};
 constexpr QPointF ProfilePencil{910, 585};
@@ -41,7 +41,7 @@ constexpr QPointF AvatarConfirm{540, 1335};
 // leaderboard's yellow row of the player, and the coloured edges of buttons.
 constexpr QPointF FirstChatMessage{800, 590};
 constexpr QPointF OwnLeaderboardRow{140, 1544};
-constexpr QPointF AllowAdsEdge{170, 1355};
+constexpr QPointF AllowAdsEdge{230, 1290};
 constexpr QPointF CloseProfileEdge{940, 464};
 constexpr QPointF BackToLobbyEdge{240, 1490};
 }  // namespace canvas
