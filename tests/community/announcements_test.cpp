@@ -85,6 +85,14 @@ TEST_F(Announcements, ReceiversRenderWithTheirOwnTemplateAndColours) {
         << "a text without an id gets one";
 }
 
+TEST_F(Announcements, AWinWhoseTemplateTheReceiversLanguageLacksIsDropped) {
+    app.localization.Add({"xx", "Test", {{"Table", {{"battle_win.template_02", "{winner} > {loser}"}}}}});
+    app.localization.Select("xx");
+    Receive({Win("1"), Win("2", "battle_win.template_02")});
+    EXPECT_THAT(Pending(), testing::ElementsAre("<color=#31D158>Ann</color> > <color=#FF3B30>Bo</color>"))
+        << "not in English, nor as sent";
+}
+
 TEST_F(Announcements, AFullQueueTurnsAnAnnouncementAwayForGood) {
     for (int i = 0; i < 21; ++i) Receive({Win(QString::number(i))});
     EXPECT_EQ(BattleWinAnnouncementManager::PendingAnnouncementCount(), 20);
