@@ -203,6 +203,35 @@ TEST_F(Ticker, ScrollsEachAcrossThenHides) {
     TakeWarnings("[Chat Transport] Config load failed");
 }
 
+TEST_F(Ticker, HiddenWithoutTransparencyItKeepsListening) {
+    http->isDown = realtime->isDown = true;
+    // Its own object is the banner, which it hides by transparency all the same.
+    Enter("hideWithCanvasGroup: false; minMessageSeconds: 1; gapSeconds: 0");
+    EXPECT_TRUE(ticker->Object().IsActive());
+    EXPECT_EQ(ticker->Object().opacity(), 0);
+    Announce("a", "Ann won");
+    EXPECT_EQ(Named<Label>("Line").Text(), "Ann won");
+    EXPECT_EQ(ticker->Object().opacity(), 1);
+    RunUntil([&] { return !ticker->IsPlaying(); }, 20);
+    EXPECT_EQ(ticker->Object().opacity(), 0);
+    Announce("b", "Bo won");
+    EXPECT_EQ(Named<Label>("Line").Text(), "Bo won");
+    TakeWarnings("[Chat Transport] Config load failed");
+}
+
+TEST_F(Ticker, HiddenWithoutTransparencyAnotherBannerIsSwitchedOff) {
+    http->isDown = realtime->isDown = true;
+    LoadScene(
+        "GameObject { width: 1080; height: 92; LobbyBattleWinTickerUI { hideWithCanvasGroup: false; "
+        "panelRoot: banner; gapSeconds: 0 } GameObject { id: banner; name: 'Banner'; Label { name: 'Line' } } }");
+    Step();
+    EXPECT_FALSE(Named("Banner").IsActive());
+    Announce("c", "Cy won");
+    EXPECT_TRUE(Named("Banner").IsActive());
+    EXPECT_EQ(Named<Label>("Line").Text(), "Cy won");
+    TakeWarnings("[Chat Transport] Config load failed");
+}
+
 TEST_F(Ticker, ALeftLobbyReplaysTheWinItCutShort) {
     http->isDown = realtime->isDown = true;
     Enter();
