@@ -188,10 +188,20 @@ TEST_F(MatchVoice, SpeakingInAFriendBattleShowsAsBarkingWithoutPushingTheBar) {
     EXPECT_TRUE(std::any_of(peer.barks.end() - 10, peer.barks.end(),
                             [](const BarkMessage& bark) { return bark.isBarking; }));
     EXPECT_TRUE(std::ranges::all_of(peer.barks, [](const BarkMessage& bark) { return bark.power == 0; }));
-    float power = 0;
-    bool isBarking = false;
-    ASSERT_TRUE(PhotonFriendVoiceManager::TryGetLocalGameplayVoice(power, isBarking));
-    EXPECT_LE(power, 0.45f);
+    // Over a whole syllable and the pause after it, the voice's own power counts as barking.
+    float loudest = 0;
+    bool barked = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        Step();
+        float power = 0;
+        bool isBarking = false;
+        ASSERT_TRUE(PhotonFriendVoiceManager::TryGetLocalGameplayVoice(power, isBarking));
+        loudest = std::max(loudest, power);
+        barked = barked || isBarking;
+    }
+    EXPECT_TRUE(barked);
+    EXPECT_GE(loudest, Manager().gameplayVoiceBarkThreshold);
+    EXPECT_LE(loudest, Manager().gameplayVoicePowerMultiplier) << "however loud";
 }
 
 TEST_F(MatchVoice, WithTheVoiceHostDownTheBattlePlaysOn) {
