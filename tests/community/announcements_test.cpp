@@ -223,7 +223,8 @@ TEST_F(Ticker, HiddenWithoutTransparencyAnotherBannerIsSwitchedOff) {
     http->isDown = realtime->isDown = true;
     LoadScene(
         "GameObject { width: 1080; height: 92; LobbyBattleWinTickerUI { hideWithCanvasGroup: false; "
-        "panelRoot: banner; gapSeconds: 0 } GameObject { id: banner; name: 'Banner'; Label { name: 'Line' } } }");
+        "panelRoot: banner; gapSeconds: 0 } GameObject { id: banner; name: 'Banner'; Label { name: 'Line' } "
+        "} }");
     Step();
     EXPECT_FALSE(Named("Banner").IsActive());
     Announce("c", "Cy won");

@@ -199,7 +199,8 @@ TEST_F(RewardedAds, WithoutTheFallbackTheRewardedQuotaAloneCounts) {
 TEST_F(RewardedAds, TheLocalCooldownMayBeAFractionOfASecond) {
     EnterLobbyAgain();
     meter->setProperty("rewardedAdCooldownSeconds", 20.4);
-    http->scripted.push_back({"", R"({"status":"error","message":"reward_cooldown","ad_cooldown_seconds":0})"});
+    http->scripted.push_back(
+        {"", R"({"status":"error","message":"reward_cooldown","ad_cooldown_seconds":0})"});
     meter->GrantRewardedAdEnergy(api::RewardAdAction);
     Step(2);
     EXPECT_THAT(Toasts(), testing::ElementsAre("Please wait 21s"));
