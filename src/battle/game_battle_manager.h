@@ -62,7 +62,7 @@ public:
     FIELD(float, sendBarkInterval, 0.06f)
     FIELD(float, remoteBarkTimeout, 0.35f)
 
-    // Announcements, which are not made yet
+    // Wins told to the lobby: the master switch, then one per kind of match
     FIELD(bool, announceWinsToLobby, true)
     FIELD(bool, announcePvpWins, true)
     FIELD(bool, announceFriendWins, true)

@@ -42,6 +42,13 @@ public:
         return *static_cast<T*>(state.get());
     }
 
+    /// The same, for a holder that must not outlive it, whatever the order of the run's end.
+    template <class T>
+    std::shared_ptr<T> SharedState() {
+        State<T>();
+        return std::static_pointer_cast<T>(shared.at(typeid(T)));
+    }
+
     /// Platform services stand behind interfaces; `main` provides the real ones and tests their fakes.
     template <class Interface>
     void Provide(std::shared_ptr<Interface> service) {

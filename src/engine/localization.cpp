@@ -20,14 +20,20 @@ void Localization::Select(const QString& code) {
 }
 
 QString Localization::Find(const LocalizedString& text) const {
-    for (const Locale* locale : {FindLocale(selectedCode), FindLocale(FallbackCode)}) {
-        if (!locale) continue;
-        const auto table = locale->tables.find(text.table.toStdString());
-        if (table == locale->tables.end()) continue;
-        const auto entry = table->second.find(text.entry.toStdString());
-        if (entry != table->second.end()) return entry->second;
-    }
-    return {};
+    return FindIn(FindLocale(selectedCode), text);
+}
+
+QString Localization::FindOrFallback(const LocalizedString& text) const {
+    const QString found = Find(text);
+    return found.isEmpty() ? FindIn(FindLocale(FallbackCode), text) : found;
+}
+
+QString Localization::FindIn(const Locale* locale, const LocalizedString& text) {
+    if (!locale) return {};
+    const auto table = locale->tables.find(text.table.toStdString());
+    if (table == locale->tables.end()) return {};
+    const auto entry = table->second.find(text.entry.toStdString());
+    return entry == table->second.end() ? QString() : entry->second;
 }
 
 const Locale* Localization::FindLocale(const QString& code) const {

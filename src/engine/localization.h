@@ -33,7 +33,7 @@ class Localization : public QObject {
     Q_OBJECT
 
 public:
-    /// Selected at first, and asked for what another locale lacks.
+    /// Selected at first, and asked for what another locale lacks by texts that have no fallback.
     static constexpr auto FallbackCode = "en";
 
     /// Loads the game's own locales.
@@ -46,14 +46,17 @@ public:
     /// A code that is not available is ignored.
     void Select(const QString& code);
 
-    /// Empty when there is no such text.
+    /// The selected locale's text, empty when it has none: the caller's own fallback comes next.
     QString Find(const LocalizedString& text) const;
+    /// The same, else the fallback locale's: for a text that has no fallback of its own.
+    QString FindOrFallback(const LocalizedString& text) const;
 
 signals:
     void SelectedLocaleChanged();
 
 private:
     const Locale* FindLocale(const QString& code) const;
+    static QString FindIn(const Locale* locale, const LocalizedString& text);
 
     std::vector<Locale> locales;
     QString selectedCode = FallbackCode;

@@ -11,7 +11,9 @@ OpponentIdentity OpponentIdentity::Read(const RoomPlayer& opponent) {
 }
 
 QString OpponentIdentity::Describe() const {
-    return QString("%1 score=%2 rules=%3").arg(name).arg(score).arg(battleRulesVersion);
+    // In one pass, so that a "%2" in the name stays as written.
+    return QString("%1 score=%2 rules=%3")
+        .arg(name, QString::number(score), QString::number(battleRulesVersion));
 }
 
 void OpponentIdentity::Save() const {

@@ -163,6 +163,47 @@ TEST_F(MatchVoice, BackupModeSharesTheBattlesCaptureAndSwitchesMidBattle) {
     EXPECT_TRUE(voiceAudio->clip);
 }
 
+TEST_F(MatchVoice, OnTheEnginesMicrophoneTheVoiceAndTheDetectorShareOneCapture) {
+    microphone->sound = Sine(440, 0.3, 1);
+    Talk();
+    Manager().usePhotonMicrophone = false;
+    PhotonFriendVoiceManager::RefreshAfterSettingsChanged();
+    Step();
+    EXPECT_FALSE(voiceAudio->clip) << "the voice's own capture has ended";
+    EXPECT_EQ(Manager().Recorder()->microphoneType, VoiceRecorder::MicrophoneType::Engine);
+    const auto detectorHears = [this] {
+        return std::abs(battle->barkMicDetector->CurrentRms() - 0.3 / std::sqrt(2)) < 0.01;
+    };
+
+    // Neither takes the capture from the other: the detector's watchdog, which would restart a capture
+    // that stopped moving, has nothing to say, and the other player keeps hearing the voice.
+    RunFor(3);
+    int heard = voicePeer.framesHeard;
+    RunFor(1);
+    EXPECT_GT(voicePeer.framesHeard, heard + 40);
+    EXPECT_TRUE(detectorHears());
+    EXPECT_EQ(microphone->starts, 1);
+
+    // The voice ends, the detector's capture goes on.
+    PhotonFriendVoiceManager::DisableVoice();
+    RunFor(3);
+    EXPECT_TRUE(detectorHears());
+    EXPECT_TRUE(microphone->clip);
+
+    // And when the detector lets go while the voice records, the voice goes on.
+    PhotonFriendVoiceManager::EnableFriendVoiceForCurrentRoom();
+    ASSERT_TRUE(RunUntil([this] { return Voice().InRoom(); }, 5));
+    battle->barkMicDetector->SetMicrophoneEnabled(false);
+    RunFor(1);
+    heard = voicePeer.framesHeard;
+    RunFor(1);
+    EXPECT_GT(voicePeer.framesHeard, heard + 40);
+    battle->barkMicDetector->SetMicrophoneEnabled(true);
+    RunFor(1);
+    EXPECT_TRUE(detectorHears());
+    EXPECT_EQ(microphone->starts, 1);
+}
+
 TEST_F(MatchVoice, SoundOffMutesTheOtherPlayerAndOnBringsThemBack) {
     Talk();
     ManagerSetting::SetSoundEnabled(false);
@@ -188,10 +229,20 @@ TEST_F(MatchVoice, SpeakingInAFriendBattleShowsAsBarkingWithoutPushingTheBar) {
     EXPECT_TRUE(std::any_of(peer.barks.end() - 10, peer.barks.end(),
                             [](const BarkMessage& bark) { return bark.isBarking; }));
     EXPECT_TRUE(std::ranges::all_of(peer.barks, [](const BarkMessage& bark) { return bark.power == 0; }));
-    float power = 0;
-    bool isBarking = false;
-    ASSERT_TRUE(PhotonFriendVoiceManager::TryGetLocalGameplayVoice(power, isBarking));
-    EXPECT_LE(power, 0.45f);
+    // Over a whole syllable and the pause after it, the voice's own power counts as barking.
+    float loudest = 0;
+    bool barked = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        Step();
+        float power = 0;
+        bool isBarking = false;
+        ASSERT_TRUE(PhotonFriendVoiceManager::TryGetLocalGameplayVoice(power, isBarking));
+        loudest = std::max(loudest, power);
+        barked = barked || isBarking;
+    }
+    EXPECT_TRUE(barked);
+    EXPECT_GE(loudest, Manager().gameplayVoiceBarkThreshold);
+    EXPECT_LE(loudest, Manager().gameplayVoicePowerMultiplier) << "however loud";
 }
 
 TEST_F(MatchVoice, WithTheVoiceHostDownTheBattlePlaysOn) {

@@ -85,6 +85,14 @@ TEST_F(Announcements, ReceiversRenderWithTheirOwnTemplateAndColours) {
         << "a text without an id gets one";
 }
 
+TEST_F(Announcements, AWinWhoseTemplateTheReceiversLanguageLacksIsDropped) {
+    app.localization.Add({"xx", "Test", {{"Table", {{"battle_win.template_02", "{winner} > {loser}"}}}}});
+    app.localization.Select("xx");
+    Receive({Win("1"), Win("2", "battle_win.template_02")});
+    EXPECT_THAT(Pending(), testing::ElementsAre("<color=#31D158>Ann</color> > <color=#FF3B30>Bo</color>"))
+        << "not in English, nor as sent";
+}
+
 TEST_F(Announcements, AFullQueueTurnsAnAnnouncementAwayForGood) {
     for (int i = 0; i < 21; ++i) Receive({Win(QString::number(i))});
     EXPECT_EQ(BattleWinAnnouncementManager::PendingAnnouncementCount(), 20);
@@ -192,6 +200,36 @@ TEST_F(Ticker, ScrollsEachAcrossThenHides) {
     RunUntil([&] { return !ticker->IsPlaying(); });
     EXPECT_EQ(ticker->Object().opacity(), 0);
     EXPECT_EQ(line.Text(), "");
+    TakeWarnings("[Chat Transport] Config load failed");
+}
+
+TEST_F(Ticker, HiddenWithoutTransparencyItKeepsListening) {
+    http->isDown = realtime->isDown = true;
+    // Its own object is the banner, which it hides by transparency all the same.
+    Enter("hideWithCanvasGroup: false; minMessageSeconds: 1; gapSeconds: 0");
+    EXPECT_TRUE(ticker->Object().IsActive());
+    EXPECT_EQ(ticker->Object().opacity(), 0);
+    Announce("a", "Ann won");
+    EXPECT_EQ(Named<Label>("Line").Text(), "Ann won");
+    EXPECT_EQ(ticker->Object().opacity(), 1);
+    RunUntil([&] { return !ticker->IsPlaying(); }, 20);
+    EXPECT_EQ(ticker->Object().opacity(), 0);
+    Announce("b", "Bo won");
+    EXPECT_EQ(Named<Label>("Line").Text(), "Bo won");
+    TakeWarnings("[Chat Transport] Config load failed");
+}
+
+TEST_F(Ticker, HiddenWithoutTransparencyAnotherBannerIsSwitchedOff) {
+    http->isDown = realtime->isDown = true;
+    LoadScene(
+        "GameObject { width: 1080; height: 92; LobbyBattleWinTickerUI { hideWithCanvasGroup: false; "
+        "panelRoot: banner; gapSeconds: 0 } GameObject { id: banner; name: 'Banner'; Label { name: 'Line' } "
+        "} }");
+    Step();
+    EXPECT_FALSE(Named("Banner").IsActive());
+    Announce("c", "Cy won");
+    EXPECT_TRUE(Named("Banner").IsActive());
+    EXPECT_EQ(Named<Label>("Line").Text(), "Cy won");
     TakeWarnings("[Chat Transport] Config load failed");
 }
 

@@ -61,20 +61,28 @@ TEST_F(TransportChoice, TheServersWordIsReadOnceAndAnyFailureChoosesTheChatServi
 
 TEST_F(TransportChoice, WaitingCallbacksRunInTheirOrderOnceEvenWhenTheirCallerIsGone) {
     http->hold = "chat_transport_config";
+    // One waiter outlives the lobby, whose own callbacks go with it.
+    QObject survivor;
     QStringList ran;
-    for (const QString name : {"a", "b", "c"})
-        Provider::Load(Runner(), {}, true, {Runner(), [&ran, name] { ran << name; }});
+    const auto note = [this, &ran](QObject* owner, const QString& name) {
+        Provider::Load(Runner(), {}, true, {owner, [&ran, name] { ran << name; }});
+    };
+    note(&survivor, "a");
+    note(Runner(), "lobby");
+    note(&survivor, "b");
     EXPECT_EQ(Provider::IsLoaded(), false);
     Step();
-    // The lobby goes while it waits: the fetch still ends, and the callbacks bound to it run no more.
+    // The lobby that started the fetch goes while it waits: the fetch still ends.
     LoadScene("GameObject { name: 'Runner'; PhotonDebugPanel { showOnScreen: false } }");
-    Provider::Load(Runner(), {}, true, {Runner(), [&ran] { ran << "d"; }});
+    note(&survivor, "c");
+    note(Runner(), "d");
     http->Release();
     Step(2);
     EXPECT_TRUE(Provider::IsLoaded());
-    EXPECT_THAT(ran, testing::ElementsAre("d"));
-    Provider::Load(Runner(), {}, true, {Runner(), [&ran] { ran << "e"; }});
-    EXPECT_THAT(ran, testing::ElementsAre("d", "e")) << "at once once loaded";
+    EXPECT_THAT(ran, testing::ElementsAre("a", "b", "c", "d"));
+    note(Runner(), "e");
+    RunFor(1);
+    EXPECT_THAT(ran, testing::ElementsAre("a", "b", "c", "d", "e")) << "each once, and at once once loaded";
 }
 
 TEST_F(TransportChoice, NotAskingTheServerChoosesTheChatServiceAtOnceAndForGood) {
@@ -113,8 +121,19 @@ TEST_F(OnlineReporter, NeverReportsOverTheOtherTransportAndClampsItsPeriods) {
     EXPECT_EQ(Reports(), 0);
 
     SharedPhotonChatClient::EnsureConnected(nullptr);
-    EXPECT_NEAR(RunUntil([&] { return Reports() == 1; }).value(), 5, 5.1) << "looked at every 5 s";
-    EXPECT_NEAR(RunUntil([&] { return Reports() == 2; }).value(), 30, 0.1);
+    EXPECT_LE(RunUntil([&] { return Reports() == 1; }).value(), 5.05) << "the next look";
+    EXPECT_NEAR(RunUntil([&] { return Reports() == 2; }).value(), 30, 0.05);
+    const double reported = app.time.real;
+
+    // Gone before the look 30 s later, and back after it: the look after that comes 5 s on.
+    realtime->isDown = true;
+    realtime->CutAll();
+    RunFor(30.5);
+    realtime->isDown = false;
+    SharedPhotonChatClient::EnsureConnected(nullptr);
+    ASSERT_TRUE(RunUntil([] { return SharedPhotonChatClient::CanChat(); }, 1));
+    RunUntil([&] { return Reports() == 3; });
+    EXPECT_NEAR(app.time.real - reported, 35, 0.05);
 }
 
 }  // namespace

@@ -179,6 +179,14 @@ TEST_F(LobbyChatTest, DayRowsSeparateTheDaysAndOutliveTrimmedMessages) {
     EXPECT_EQ(DayRows(), LobbyPhotonChatManager::MaxDayRows);
 }
 
+TEST_F(LobbyChatTest, AMiniChatOfOneRowOrNoneKeepsTheNewest) {
+    for (const int limit : {0, 1}) {
+        Enter([limit](LobbyPhotonChatManager& chat) { chat.miniMaxVisibleMessages = limit; });
+        for (const QString id : {"1", "2", "3"}) Receive({Payload(id, "message " + id)});
+        EXPECT_EQ(MiniRows(), QStringList{"message 3"}) << limit;
+    }
+}
+
 TEST_F(LobbyChatTest, HistoryReplacesTheCacheAndHoldsItsCooldown) {
     api::ChatSubmitRequest<> stored{"s1", "p9", "Rex", "avatar_03", "global", "from the server"};
     http->server.chat.Add(stored, 1'800'000'000);

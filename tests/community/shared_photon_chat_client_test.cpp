@@ -95,6 +95,25 @@ TEST_F(SharedChat, TwoListenersShareOneSubscriptionUntilTheLastOneLeaves) {
     EXPECT_EQ(Connections(), 1);
 }
 
+TEST_F(SharedChat, AChannelGivenUpBeforeItsAnswerIsLeftWhenTheAnswerComes) {
+    SubscribeAndWait("yard", first);
+    // Two switches a frame, the first given up before the service answers: more in all than the
+    // channels that a connection may hold.
+    QString previous = "yard";
+    for (int i = 0; i < 40; ++i) {
+        const QString channel = QString("chat_%1").arg(i);
+        Client::Subscribe(channel, &second, nullptr);
+        Client::Unsubscribe(previous, &second);
+        previous = channel;
+        if (i % 2 == 1) Step();
+    }
+    ASSERT_TRUE(RunUntil([] { return Client::IsSubscribed("chat_39"); }, 2));
+    Step(2);
+    for (int i = 0; i < 39; ++i) EXPECT_FALSE(Client::IsSubscribed(QString("chat_%1").arg(i))) << i;
+    EXPECT_TRUE(Client::IsSubscribed("yard")) << "the first listener's";
+    EXPECT_EQ(realtime->Count("chat_4"), 2) << "asked for, then left";
+}
+
 TEST_F(SharedChat, ARefusedSubscriptionIsAskedForAgainAtTheNextCheck) {
     const QString refused = "bad\x01yard";
     Client::Subscribe(refused, &first, nullptr);

@@ -19,7 +19,8 @@ TEST_F(LocalizedText, AnythingMissingOrBlankGivesTheFallback) {
         {"xx", "Test", {{"Table", {{"result.win", " Sieg "}, {"result.lose", " "}, {" ", "?"}}}}});
     app.localization.Select("xx");
     EXPECT_EQ(KestrunLocalizedText::Get("result.win", "fallback"), " Sieg ");
-    for (const char* key : {"result.lose", "no.such.key", " ", ""}) {
+    // "player.bot" is in the English table, which another language does not borrow from.
+    for (const char* key : {"result.lose", "player.bot", "no.such.key", " ", ""}) {
         EXPECT_EQ(KestrunLocalizedText::Get(key, "fallback"), "fallback") << key;
     }
     EXPECT_EQ(KestrunLocalizedText::Get(LocalizedString{"result.win", "Other"}, "fallback"), "fallback");

@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "community/profile/avatar_selection_ui.h"
+#include "community/profile/player_name_change_ui.h"
 #include "core/ui/banner_ad_popup_blocker.h"
 #include "economy/ads/ad_mob_consent_manager.h"
 #include "economy/ads/battle_interstitial_ad_manager.h"
@@ -293,6 +295,7 @@ TEST_F(LobbyBanner, EveryPopupThatCoversTheLobbyHidesIt) {
         {{"OpenChat"}, "ChatPopup", "ChatPopupClose"},
         {{"OpenLeaderboard"}, "LeaderboardPopup", "LeaderboardPopupClose"},
         {{"OpenSupporters"}, "SupportersPopup", "SupportersPopupClose"},
+        {{"LobbyName"}, "ProfilePopup", "ProfilePopupClose"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.popup);
@@ -308,6 +311,21 @@ TEST_F(LobbyBanner, EveryPopupThatCoversTheLobbyHidesIt) {
         ASSERT_FALSE(Shown(test.popup));
         EXPECT_TRUE(Visible());
     }
+}
+
+TEST_F(LobbyBanner, TheNameAndAvatarPopupsLeaveItAlone) {
+    Step(10);
+    ads->FinishBanner(true);
+    ASSERT_TRUE(Visible());
+    Named<PlayerNameChangeUI>("LobbyProfile").OpenNameChangePopup();
+    Step(2);
+    ASSERT_TRUE(Shown("NameChangePopup"));
+    EXPECT_TRUE(Visible());
+    Tap("NameChangePopupClose");
+    Named<AvatarSelectionUI>("LobbyProfile").OpenPopup();
+    Step(2);
+    ASSERT_TRUE(Shown("AvatarPopup"));
+    EXPECT_TRUE(Visible());
 }
 
 }  // namespace

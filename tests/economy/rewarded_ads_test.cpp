@@ -208,6 +208,29 @@ TEST_F(RewardedAds, TheServerDecidesQuotasAndCooldowns) {
     EXPECT_EQ(ads->Showing()->kind, FullScreenAdKind::RewardedInterstitial);
 }
 
+TEST_F(RewardedAds, WithoutTheFallbackTheRewardedQuotaAloneCounts) {
+    EnterLobbyAgain();
+    ASSERT_TRUE(meter->IsRewardedInterstitialAdReady());
+    meter->useRewardedInterstitialFallback = false;
+    http->scripted.push_back(
+        {"",
+         R"({"status":"ok","energy":3,"next_refill_seconds":300,"rewarded_ads_limit":3,"rewarded_ads_left":0})"});
+    meter->RefreshEnergyFromServer();
+    Step(2);
+    EXPECT_THAT(Press(), testing::ElementsAre("Daily ad limit reached"));
+    EXPECT_FALSE(ads->Showing()) << "the other kind is not used at all";
+}
+
+TEST_F(RewardedAds, TheLocalCooldownMayBeAFractionOfASecond) {
+    EnterLobbyAgain();
+    meter->setProperty("rewardedAdCooldownSeconds", 20.4);
+    http->scripted.push_back(
+        {"", R"({"status":"error","message":"reward_cooldown","ad_cooldown_seconds":0})"});
+    meter->GrantRewardedAdEnergy(api::RewardAdAction);
+    Step(2);
+    EXPECT_THAT(Toasts(), testing::ElementsAre("Please wait 21s"));
+}
+
 TEST_F(RewardedAds, AClaimIsJudgedByTheServersExactWord) {
     struct Case {
         const char* reply;

@@ -12,14 +12,14 @@ protected:
     void NoBotForAWhile() { quick->botMinWaitTime = quick->botMaxWaitTime = 1000; }
 
     /// The other player, as a client of their own that meets ours in a quick room.
-    void OtherJoinsQuickly() {
-        other.nickName = "Rex";
+    void OtherJoinsQuickly(const QString& name = "Rex") {
+        other.nickName = name;
         ASSERT_TRUE(other.ConnectLikeTheGame());
         ASSERT_TRUE(
             RunUntil([this] { return other.CurrentState() == RoomClient::State::OnMasterServer; }, 5));
         other.JoinRandomOrCreateRoom(QuickFilter, QuickRoom);
         ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 5));
-        other.PublishIdentity("uid-rex", "Rex", 1234, "avatar_05");
+        other.PublishIdentity("uid-rex", name, 1234, "avatar_05");
     }
 
     int ServerEnergy() { return LobbyEnergyManager::Instance()->CurrentEnergy(); }
@@ -78,6 +78,15 @@ TEST_F(QuickMatch, TwoPlayersMeetAndBothEnterTheBattle) {
         Rooms().Disconnect();
         RunFor(1);
     }
+}
+
+TEST_F(QuickMatch, TheOpponentsNameIsLoggedAsTheyWroteIt) {
+    NoBotForAWhile();
+    Tap("PvP");
+    ASSERT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 5));
+    OtherJoinsQuickly("Rex%2 %1");
+    const auto logged = [] { return TakeLines("Matched human opponent: Rex%2 %1 score=1234 rules=3") > 0; };
+    EXPECT_TRUE(RunUntil(logged, 2)) << "a placeholder in a name is not filled in";
 }
 
 TEST_F(QuickMatch, NobodyWithinTheWaitGivesABotFromTheServer) {

@@ -1,6 +1,7 @@
 #include "battle/detector/bark_mic_detector.h"
 
 #include "engine/application.h"
+#include "engine/audio/shared_microphone.h"
 #include "engine/log.h"
 #include "engine/text.h"
 
@@ -82,14 +83,15 @@ void BarkMicDetector::EnsureMicrophoneStarted() {
 void BarkMicDetector::StartMicrophone() {
     if (!microphoneEnabled || microphoneClip) return;
     EnsureSampleBuffer();
-    auto& microphone = App().Service<Microphone>();
+    // Shared with a voice that records from the engine's microphone: neither ends the other's capture.
+    auto& microphone = App().State<SharedMicrophone>();
     const QStringList devices = microphone.Devices();
     if (devices.isEmpty()) return;
 
     microphoneDevice = devices.first();
     ResetMicrophoneWatchdog();
     try {
-        microphoneClip = microphone.Start(microphoneDevice, 1, sampleRate);
+        microphoneClip = microphone.Start(this, microphoneDevice, 1, sampleRate);
     } catch (const MicrophoneError& error) {
         LogWarning("[BarkMicDetector] Starting the capture failed. Device=" + DeviceForLog() +
                    " Error=" + error.what());
@@ -98,7 +100,7 @@ void BarkMicDetector::StartMicrophone() {
 }
 
 void BarkMicDetector::StopMicrophone() {
-    if (std::exchange(microphoneClip, nullptr)) App().Service<Microphone>().End(microphoneDevice);
+    if (std::exchange(microphoneClip, nullptr)) App().State<SharedMicrophone>().End(this);
     ResetMicrophoneWatchdog();
 }
 

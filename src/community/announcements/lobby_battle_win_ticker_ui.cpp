@@ -97,10 +97,15 @@ float LobbyBattleWinTickerUI::GetPanelWidth() const {
     return window ? static_cast<float>(window->width()) : 0;
 }
 
+bool LobbyBattleWinTickerUI::HidesByTransparency() const {
+    // Switched off, a banner that holds the ticker would stop it listening for the next win.
+    return hideWithCanvasGroup || panelRoot == &Object() || panelRoot->isAncestorOf(&Object());
+}
+
 void LobbyBattleWinTickerUI::ShowPanel() {
     if (!panelRoot) return;
     if (!panelRoot->IsActive()) panelRoot->SetActive(true);
-    if (hideWithCanvasGroup) {
+    if (HidesByTransparency()) {
         panelRoot->setOpacity(1);
         panelRoot->SetRaycastTarget(false);
     }
@@ -110,7 +115,7 @@ void LobbyBattleWinTickerUI::HidePanel() {
     SetText(messageText, {});
     if (textMover && hasOriginalTextPosition) textMover->SetAnchoredPosition(originalTextPosition);
     if (!panelRoot) return;
-    if (hideWithCanvasGroup) {
+    if (HidesByTransparency()) {
         panelRoot->setOpacity(0);
         panelRoot->SetRaycastTarget(false);
     } else {

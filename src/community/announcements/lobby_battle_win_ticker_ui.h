@@ -40,6 +40,7 @@ private:
     Routine PlayQueue();
     Routine PlayAnnouncement(QString message);
     float GetPanelWidth() const;
+    bool HidesByTransparency() const;
     void ShowPanel();
     void HidePanel();
 

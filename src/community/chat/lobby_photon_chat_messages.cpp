@@ -204,8 +204,8 @@ GameObject* LobbyPhotonChatManager::TakeRow(QQueue<QPointer<GameObject>>& rows, 
     while (rows.size() == limit) {
         const QPointer<GameObject> oldest = rows.dequeue();
         if (!oldest || !oldest->IsActive()) continue;
-        const auto children = root.childItems();
-        oldest->stackAfter(children.back());
+        // A row that is already last, as the only one is, stays where it is.
+        if (QQuickItem* last = root.childItems().back(); last != oldest) oldest->stackAfter(last);
         return oldest;
     }
     GameObject* row = App().scenes.Instantiate(*messageItemPrefab, root);

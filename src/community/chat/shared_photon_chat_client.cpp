@@ -208,7 +208,13 @@ void SharedPhotonChatClient::OnSubscribed(const QStringList& channels, const QLi
     for (qsizetype i = 0; i < channels.size(); ++i) {
         const QString name = NormalizeChatChannel(channels[i]);
         pendingSubscribeChannels.erase(name);
-        if (i >= results.size() || results[i]) subscribedChannels.insert(name);
+        if (i < results.size() && !results[i]) continue;
+        // Given up while its answer was on the way: left now, or it would hold a place for nothing.
+        if (!desiredChannels.contains(name)) {
+            if (ServiceCanChat()) chatClient->Unsubscribe({name});
+            continue;
+        }
+        subscribedChannels.insert(name);
     }
     NotifyChannels(channels, [&](ISharedPhotonChatListener& listener) {
         listener.OnSharedPhotonChatSubscribed(channels, results);

@@ -4,7 +4,6 @@
 #include "community/profile/profile_events.h"
 #include "core/player/match_player_data.h"
 #include "core/scores/leaderboard_api_client.h"
-#include "core/ui/banner_ad_popup_blocker.h"
 #include "engine/log.h"
 #include "services/rooms/game_rooms.h"
 
@@ -50,7 +49,6 @@ void AvatarSelectionUI::Start() {
     };
     bind(openPopupButton, &AvatarSelectionUI::HandleOpenPopupButtonClicked);
     bind(confirmButton, &AvatarSelectionUI::ConfirmAvatar);
-    BannerAdPopupBlocker::EnsureOn(popup);
     ShowConfirmButton(false);
     SetActive(popup, false);
     ShowCurrentAvatar();
@@ -70,7 +68,6 @@ QString AvatarSelectionUI::SavedAvatarId() const {
 
 void AvatarSelectionUI::OpenPopup() {
     currentAvatarId = pendingAvatarId = SavedAvatarId();
-    BannerAdPopupBlocker::Begin(popup);
     SetActive(popup, true);
     BuildGrid();
     RefreshSelection();

@@ -8,7 +8,6 @@
 #include "core/scores/leaderboard_api_client.h"
 #include "core/text/chat_bad_words_filter.h"
 #include "core/text/kestrun_localized_text.h"
-#include "core/ui/banner_ad_popup_blocker.h"
 #include "core/ui/toast_manager.h"
 #include "services/rooms/game_rooms.h"
 
@@ -22,7 +21,6 @@ void PopupOpenClickHandler::OnEnable() {
 }
 
 void PlayerNameChangeUI::Awake() {
-    BannerAdPopupBlocker::EnsureOn(changeNamePopup);
     ShowCurrentName();
 }
 
@@ -57,7 +55,6 @@ void PlayerNameChangeUI::OpenPopup() {
 
 void PlayerNameChangeUI::OpenNameChangePopup() {
     RefreshInputFromCurrentName();
-    BannerAdPopupBlocker::Begin(changeNamePopup);
     SetActive(changeNamePopup, true);
 }
 

@@ -26,8 +26,8 @@ int EnergyState::GetRewardedAdCooldownSeconds(double now) const {
     return std::max(0, Saturate(std::ceil(nextRewardedAdTime - now)));
 }
 
-void EnergyState::StartRewardedAdCooldown(std::optional<int> serverSeconds, int localSeconds, double now) {
-    nextRewardedAdTime = now + (serverSeconds >= 1 ? *serverSeconds : std::max(0, localSeconds));
+void EnergyState::StartRewardedAdCooldown(std::optional<int> serverSeconds, float localSeconds, double now) {
+    nextRewardedAdTime = now + (serverSeconds >= 1 ? *serverSeconds : std::max(0.0f, localSeconds));
 }
 
 int EnergyState::GetVisibleNextRefillSeconds(double now) const {

@@ -36,7 +36,7 @@ struct EnergyState {
     }
     int GetRewardedAdCooldownSeconds(double now) const;
     /// The server's cooldown when it names one, else the local one.
-    void StartRewardedAdCooldown(std::optional<int> serverSeconds, int localSeconds, double now);
+    void StartRewardedAdCooldown(std::optional<int> serverSeconds, float localSeconds, double now);
     int GetVisibleNextRefillSeconds(double now) const;
 };
 

@@ -144,7 +144,9 @@ void LobbyEnergyManager::ShowRewardedAd() {
         return RefreshEnergyFromServer();
     }
     if (const int seconds = GetRewardedAdCooldownSeconds(); seconds > 0) return ShowAdCooldownToast(seconds);
-    if (!energy.HasRewardedAdQuota() && !energy.HasRewardedInterstitialQuota()) {
+    // Switched off, the other kind has no quota to offer.
+    if (!energy.HasRewardedAdQuota() &&
+        !(useRewardedInterstitialFallback && energy.HasRewardedInterstitialQuota())) {
         return Toast(adLimitReachedMessage, AdLimitReachedFallback);
     }
     if (!Gate().adsInitialized) return RequestRewardedAdConsent();

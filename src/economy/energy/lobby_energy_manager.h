@@ -32,7 +32,7 @@ public:
     FIELD(bool, useTestAdsInEditorAndDevelopmentBuilds, true)
     FIELD(bool, useRewardedInterstitialFallback, true)
     FIELD(int, rewardedInterstitialFallbackAfterLoadingClicks, 3)
-    FIELD(int, rewardedAdCooldownSeconds, 20)
+    FIELD(float, rewardedAdCooldownSeconds, 20)
     FIELD(int, adRewardEnergy, 5)
     FIELD(QString, rewardedAdUnitId, "kestrun/rewarded")
     FIELD(QString, rewardedInterstitialAdUnitId, "kestrun/rewarded-interstitial")

@@ -29,6 +29,7 @@ public:
     /// Samples are held within -1 to 1, and those that are not finite become silence.
     void Write(std::span<const float> captured);
     void MarkDeviceLost() { deviceLost = true; }
+    bool IsDeviceLost() const { return deviceLost; }
 
 private:
     void CheckDevice() const;

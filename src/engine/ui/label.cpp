@@ -18,7 +18,7 @@ QString Label::Markup() const {
 }
 
 void Label::Translate() {
-    if (!textKey.isEmpty()) SetText(App().localization.Find({textKey}));
+    if (!textKey.isEmpty()) SetText(App().localization.FindOrFallback({textKey}));
 }
 
 }  // namespace kestrun

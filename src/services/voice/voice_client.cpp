@@ -20,7 +20,7 @@ VoiceClient& Voice() {
 VoiceClient::VoiceClient()
     : RoomClient(App().Service<RealtimeNetwork>(), RealtimeService::Voice),
       audio(App().SharedService<VoiceAudio>()),
-      engineMicrophone(App().SharedService<Microphone>()) {
+      engineMicrophone(App().SharedState<SharedMicrophone>()) {
     connect(&App(), &Application::BetweenFrames, this, &VoiceClient::Pump);
     connect(this, &RoomClient::EventReceived, this, &VoiceClient::OnVoiceEvent);
     connect(this, &RoomClient::PlayerLeftRoom, this, &VoiceClient::RemoveSpeaker);

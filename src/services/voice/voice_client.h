@@ -59,7 +59,7 @@ private:
     void KeepPumping();
 
     std::shared_ptr<VoiceAudio> audio;
-    std::shared_ptr<Microphone> engineMicrophone;
+    std::shared_ptr<SharedMicrophone> engineMicrophone;
     std::vector<std::unique_ptr<VoiceRecorder>> ownedRecorders;
     std::vector<VoiceRecorder*> recorders;
     VoiceRecorder* primaryRecorder = nullptr;

@@ -36,7 +36,7 @@ struct VoiceRecorder::Run {
         : format(format), processor(format.samplingRate), encoder(format) {}
 };
 
-VoiceRecorder::VoiceRecorder(VoiceAudio& audio, Microphone& engineMicrophone)
+VoiceRecorder::VoiceRecorder(VoiceAudio& audio, SharedMicrophone& engineMicrophone)
     : audio(audio), engineMicrophone(engineMicrophone) {}
 
 VoiceRecorder::~VoiceRecorder() {
@@ -107,7 +107,7 @@ bool VoiceRecorder::StartCapture(Run& started, MicrophoneType type) {
     const int rate = Format().samplingRate;
     try {
         started.clip = type == MicrophoneType::Native ? audio.StartCapture(rate)
-                                                      : engineMicrophone.Start("Default", 1, rate);
+                                                      : engineMicrophone.Start(this, "Default", 1, rate);
     } catch (const MicrophoneError&) {
         started.clip = nullptr;
     }
@@ -120,7 +120,7 @@ void VoiceRecorder::EndCapture(Run& ended) {
     if (*ended.capturing == MicrophoneType::Native) {
         audio.EndCapture();
     } else {
-        engineMicrophone.End("Default");
+        engineMicrophone.End(this);
     }
     ended.capturing.reset();
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/microphone.h"
+#include "engine/audio/shared_microphone.h"
 #include "services/voice/level_meter.h"
 #include "services/voice/voice_audio.h"
 #include "services/voice/voice_codec.h"
@@ -21,7 +21,7 @@ public:
     /// The voice's own capture, or the engine's microphone.
     enum class MicrophoneType { Native, Engine };
 
-    VoiceRecorder(VoiceAudio& audio, Microphone& engineMicrophone);
+    VoiceRecorder(VoiceAudio& audio, SharedMicrophone& engineMicrophone);
     ~VoiceRecorder();
     VoiceRecorder(const VoiceRecorder&) = delete;
 
@@ -72,7 +72,7 @@ private:
                       const std::function<void(std::uint32_t, const std::string&)>& send);
 
     VoiceAudio& audio;
-    Microphone& engineMicrophone;
+    SharedMicrophone& engineMicrophone;
     std::unique_ptr<Run> run;
     LevelMeter levelMeter;
     QString error;
