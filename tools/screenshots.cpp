@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // The server knows the same score, which the lobby takes from it, and a few who support the game.
     Api& server = game.http->server;
     // Players who joined a few weeks ago.
-    const auto joined = QDateTime::currentSecsSinceEpoch() - 40 * 24 * 3600;
+    const qint64 joined = QDateTime::currentSecsSinceEpoch() - qint64{40} * 24 * 3600;
     const std::string biscuit = MatchPlayerData::PlayerUid().toStdString();
     server.players.Add({biscuit, "Biscuit", "avatar_01"}, joined);
     server.database.Run("UPDATE players SET score = 1190 WHERE player_uid = ?", biscuit);

@@ -192,7 +192,7 @@ TEST_F(MatchVoice, OnTheEnginesMicrophoneTheVoiceAndTheDetectorShareOneCapture) 
 
     // And when the detector lets go while the voice records, the voice goes on.
     PhotonFriendVoiceManager::EnableFriendVoiceForCurrentRoom();
-    ASSERT_TRUE(RunUntil([this] { return Voice().InRoom(); }, 5));
+    ASSERT_TRUE(RunUntil([] { return Voice().InRoom(); }, 5));
     battle->barkMicDetector->SetMicrophoneEnabled(false);
     RunFor(1);
     heard = voicePeer.framesHeard;
