@@ -1,9 +1,12 @@
 #include "support/desktop_game.h"
 
+#include <xcb/xcb.h>
+
 #include <QDir>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <memory>
 #include <set>
 
 #include "support/headless.h"
@@ -130,6 +133,26 @@ void DesktopGame::ReturnToLobby() const {
         Tap(canvas::BackToLobbyButton);
     }
     if (Log().count(LobbyLine) <= before) throw std::runtime_error("Not back in the lobby");
+}
+
+void DesktopGame::Minimise() const {
+    const QString found = folder.filePath("window.txt");
+    // The display is the game's own, and it shows no other window.
+    ChildProcess({"xdotool", "search", "--onlyvisible", "--class", "."}, found, {"DISPLAY=" + displayName})
+        .Succeeds();
+    const xcb_window_t window = ReadFile(found).section('\n', 0, 0).toUInt();
+    if (!window) throw std::runtime_error("No window to minimise");
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(displayName.toUtf8().constData(), nullptr), &xcb_disconnect);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, 8, "WM_STATE"), nullptr),
+        &free);
+    if (!atom) throw std::runtime_error("No X connection to minimise with");
+    // ICCCM's IconicState, and no icon window.
+    const std::uint32_t iconic[] = {3, 0};
+    xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, window, atom->atom, atom->atom, 32, 2,
+                        iconic);
+    xcb_flush(connection.get());
 }
 
 void DesktopGame::Control(const QStringList& arguments) const {

@@ -75,6 +75,8 @@ public:
     void BeginMatch(QPointF button, const QString& permissionLine) const;
     /// From the result back into a new lobby.
     void ReturnToLobby() const;
+    /// What a window manager does to a window that is minimised; the game then stops its frames.
+    void Minimise() const;
     void Signal(int signal) const { game->Signal(signal); }
     pid_t Id() const { return game->Id(); }
     bool Succeeds() { return game->Succeeds(); }
