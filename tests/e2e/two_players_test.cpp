@@ -143,15 +143,17 @@ TEST_F(TwoPlayers, TheOneLeftWhenTheOtherIsKilledEndsTheBattle) {
     staying.ReturnToLobby();
 }
 
-TEST_F(TwoPlayers, AGuestWhoseMasterIsMinimisedInTheEnterDelayIsBackInTheLobbyAndPlaysAgain) {
+TEST_F(TwoPlayers, AGuestWhoseMasterIsMinimisedWhileEnteringIsBackInTheLobbyAndPlaysAgain) {
     DesktopGame& master = StartPlayer(false);
     DesktopGame& guest = StartPlayer(false);
-    // The first makes the room, and so is its master.
+    // The first makes the room, and so is its master. Minimised while it waits there, it still hears the
+    // room, takes the guest and so begins to enter, but has no frame to spend energy or to count its delay.
     master.BeginMatch(PvpButton, "PvP microphone permission");
     ASSERT_TRUE(master.WaitForLine("[Photon] Joined room "));
+    master.Minimise();
+    ASSERT_TRUE(master.WaitForLine("[App] Paused", 1, 10));
     guest.BeginMatch(PvpButton, "PvP microphone permission");
     ASSERT_TRUE(master.WaitForLine("[Photon] Matched human opponent: "));
-    master.Minimise();
 
     ASSERT_TRUE(guest.WaitForLine("[Photon] PvP non-master waiting for synced Game scene"));
     // Three periods of the fallback, with room to spare.
