@@ -150,8 +150,7 @@ TEST_F(TwoPlayers, AGuestWhoseMasterIsMinimisedWhileEnteringIsBackInTheLobbyAndP
     // room, takes the guest and so begins to enter, but has no frame to spend energy or to count its delay.
     master.BeginMatch(PvpButton, "PvP microphone permission");
     ASSERT_TRUE(master.WaitForLine("[Photon] Joined room "));
-    master.Minimise();
-    ASSERT_TRUE(master.WaitForLine("[App] Paused", 1, 10));
+    ASSERT_TRUE(master.Minimise());
     guest.BeginMatch(PvpButton, "PvP microphone permission");
     ASSERT_TRUE(master.WaitForLine("[Photon] Matched human opponent: "));
 
