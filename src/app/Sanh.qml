@@ -163,6 +163,8 @@ GameObject {
             turnBackupMicOffButton: settings.backupMicOff
             turnBattleWinNotificationsOnButton: settings.notificationsOn
             turnBattleWinNotificationsOffButton: settings.notificationsOff
+            turnMicrophoneOnButton: settings.microphoneOn
+            turnMicrophoneOffButton: settings.microphoneOff
         }
         LocalizationLanguageSelectorUI {
             openButton: settings.languageButton

@@ -8,6 +8,8 @@
 #include "core/scores/leaderboard_api_client.h"
 #include "core/scores/player_stats_tracker.h"
 #include "core/settings/manager_setting.h"
+#include "core/text/kestrun_localized_text.h"
+#include "core/ui/toast_manager.h"
 #include "economy/ads/battle_interstitial_ad_manager.h"
 #include "engine/text.h"
 
@@ -49,7 +51,14 @@ void GameBattleManager::OnEnable() {
 
 void GameBattleManager::Start() {
     SettingsStore& settings = App().settings;
-    isBotMatch = settings.GetInt(MatchPlayerData::MatchOpponentIsBotKey) == 1 || !room.Current();
+    // Only a scene entered without any hand-over plays the stored defaults as a bot when not in a room.
+    const bool isHumanHandedOver = settings.HasKey(MatchPlayerData::MatchOpponentIsBotKey) &&
+                                   settings.GetInt(MatchPlayerData::MatchOpponentIsBotKey) != 1;
+    isBotMatch = !isHumanHandedOver &&
+                 (settings.GetInt(MatchPlayerData::MatchOpponentIsBotKey) == 1 || !room.Current());
+    if (!isBotMatch && !room.Current()) {
+        return AbandonBeforeBattle("Room lost before the battle scene started. Back to the lobby.");
+    }
     clock.isRoomBattle = !isBotMatch;
     clock.activeBattleDurationSeconds = GetBattleDurationForCurrentMatch();
     ConfigureVoiceForCurrentMatch();
@@ -74,7 +83,7 @@ void GameBattleManager::Start() {
 }
 
 void GameBattleManager::Update() {
-    if (battleEnded || battleResultRequested) return;
+    if (battleEnded || battleResultRequested || isReturningToLobby) return;
     // Not once it runs, since a corrected server clock may step back a little.
     if (!battleStarted) UpdateCountdown();
     if (battleStarted) UpdateBattle();
@@ -156,8 +165,11 @@ void GameBattleManager::OnPlayerLeftRoom(int actorNumber) {
 }
 
 void GameBattleManager::OnLeftRoom() {
-    // Without a start time this battle could never begin.
-    if (isReturningToLobby || (!isBotMatch && !clock.hasStartTime && !battleEnded)) LoadLobby();
+    if (isReturningToLobby) return LoadLobby();
+    // A room battle that has not begun has nobody left to play against.
+    if (!isBotMatch && !battleStarted && !battleResultRequested && !battleEnded) {
+        AbandonBeforeBattle("Room lost before the battle began. Back to the lobby.");
+    }
 }
 
 float GameBattleManager::GetBattleDurationForCurrentMatch() const {
@@ -196,7 +208,27 @@ void GameBattleManager::SetupPhotonStartTime() {
     } else if (room.IsMasterClient()) {
         clock.startServerTime = room.PublishStartTime(countdownSeconds);
         clock.hasStartTime = true;
+    } else {
+        StartRoutine(WaitForStartTime());
     }
+}
+
+Routine GameBattleManager::WaitForStartTime() {
+    co_await RealSeconds(startTimeWaitSeconds);
+    if (clock.hasStartTime || battleEnded || isReturningToLobby) co_return;
+    AbandonBeforeBattle("Battle start time never arrived. Leaving the room.");
+}
+
+void GameBattleManager::AbandonBeforeBattle(const QString& logMessage) {
+    if (isReturningToLobby) return;
+    PhotonDebugLog::Log(logMessage);
+    isReturningToLobby = true;
+    PhotonFriendVoiceManager::DisableVoice();
+    ToastManager::ShowInNextScene(
+        KestrunLocalizedText::Get(roomNotRespondingMessage, RoomNotRespondingFallback));
+    if (!room.Current()) return LoadLobby();
+    // The lobby follows once the room says that we have left.
+    Rooms().LeaveRoom();
 }
 
 BattleClock::Now GameBattleManager::Now() const {

@@ -11,6 +11,7 @@
 #include "battle/rules/scoring.h"
 #include "battle/rules/tug_of_war.h"
 #include "core/player/avatar_database.h"
+#include "engine/localization.h"
 #include "services/rooms/game_rooms.h"
 
 namespace kestrun {
@@ -61,6 +62,11 @@ public:
     FIELD(float, battleResultRequestTimeout, 2)
     FIELD(float, sendBarkInterval, 0.06f)
     FIELD(float, remoteBarkTimeout, 0.35f)
+    /// How long a client that is not the master waits for the start before it counts the room as gone:
+    /// three periods of the lobby's scene-sync fallback, while a master that acts writes it on its first
+    /// frame.
+    FIELD(float, startTimeWaitSeconds, 18)
+    FIELD(kestrun::LocalizedString, roomNotRespondingMessage, "room.not_responding")
 
     // Wins told to the lobby: the master switch, then one per kind of match
     FIELD(bool, announceWinsToLobby, true)
@@ -104,6 +110,9 @@ private:
     void SetAvatarImage(Picture* image, const QString& avatarId);
     void SetupBotBrain();
     void SetupPhotonStartTime();
+    Routine WaitForStartTime();
+    /// Back to the lobby before any battle was played: nothing is counted, scored or announced.
+    void AbandonBeforeBattle(const QString& logMessage);
 
     BattleClock::Now Now() const;
     void UpdateCountdown();
@@ -136,6 +145,8 @@ private:
     void PublishWinAnnouncementIfNeeded(bool didWin, const QString& localName, const QString& opponentName);
     Routine PlayEndBattleSequence(bool didWin, GameResultData resultData);
     void LoadLobby();
+
+    static constexpr auto RoomNotRespondingFallback = "Room not responding";
 
     BattleRoom room{Rooms()};
     BattleClock clock;

@@ -68,8 +68,11 @@ void FrameLoop::ReportDrawn(Clock::time_point drawnAt) {
 void FrameLoop::FollowSystemState() {
     const Qt::ApplicationState state = QGuiApplication::applicationState();
     app.SetFocused(state == Qt::ApplicationActive);
-    app.SetPaused(state == Qt::ApplicationSuspended ||
-                  app.stage.windowStates().testFlag(Qt::WindowMinimized));
+    const bool paused =
+        state == Qt::ApplicationSuspended || app.stage.windowStates().testFlag(Qt::WindowMinimized);
+    // Nothing but the room and chat services runs while paused, which is worth knowing in a log.
+    if (paused != app.IsPaused()) Log(paused ? "[App] Paused" : "[App] Resumed");
+    app.SetPaused(paused);
 }
 
 }  // namespace kestrun

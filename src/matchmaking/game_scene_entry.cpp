@@ -33,6 +33,10 @@ Routine GameSceneEntry::SceneSyncFallback() {
         LoadGameSceneLocally(prefix + "room missing, loading Game locally.");
     } else if (Rooms().IsMasterClient()) {
         LoadGameSceneAsMaster(prefix + "local client is master, loading Game scene.");
+    } else if (++stillWaitingChecks >= MaxStillWaitingChecks) {
+        PhotonDebugLog::Log(prefix + "master never loaded the battle, leaving the room.");
+        stillWaitingChecks = 0;
+        if (onGiveUp) onGiveUp();
     } else {
         PhotonDebugLog::Log(prefix + "still waiting for master scene sync.");
         StartSceneSyncFallback();

@@ -11,22 +11,31 @@ namespace kestrun {
 class GameSceneEntry {
 public:
     static constexpr auto GameSceneName = "Game";
+    /// Periods of the fallback after which a master that is still there but has not loaded the battle
+    /// counts as gone. A master that acts loads it within its own 2 s delay, or, after a slow energy
+    /// spend (12 s at most), well within the three periods (18 s by default).
+    static constexpr int MaxStillWaitingChecks = 3;
 
     /// `isWaiting` says whether the owner still waits to enter; `logPrefix` opens the fallback's lines, and
     /// `fallbackDelay`, the owner's tunable, is its period, of which less than 1 s counts as 1 s.
+    /// `onGiveUp` takes the owner back to the lobby when the master never loads the battle.
     GameSceneEntry(Behaviour& owner, QString logPrefix, std::function<bool()> isWaiting,
-                   const float& fallbackDelay)
+                   const float& fallbackDelay, std::function<void()> onGiveUp)
         : owner(owner),
           logPrefix(std::move(logPrefix)),
           isWaiting(std::move(isWaiting)),
-          fallbackDelay(fallbackDelay) {}
+          fallbackDelay(fallbackDelay),
+          onGiveUp(std::move(onGiveUp)) {}
 
     void LoadGameSceneAsMaster(const QString& logMessage);
     void LoadGameSceneLocally(const QString& logMessage);
 
     /// Checks every period whether the master has gone, for as long as the owner waits.
     void StartSceneSyncFallback();
-    void StopSceneSyncFallback() { fallback.Stop(); }
+    void StopSceneSyncFallback() {
+        fallback.Stop();
+        stillWaitingChecks = 0;
+    }
 
     // What a waiting client does when the room changes under it.
     void OnPlayerLeft();
@@ -39,7 +48,10 @@ private:
     QString logPrefix;
     std::function<bool()> isWaiting;
     const float& fallbackDelay;
+    std::function<void()> onGiveUp;
     RoutineHandle fallback;
+    /// In the current wait.
+    int stillWaitingChecks = 0;
 };
 
 }  // namespace kestrun

@@ -1,5 +1,6 @@
 #include "battle/room_battle.h"
 
+#include "community/announcements/battle_win_announcement_manager.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "core/scores/player_stats_tracker.h"
 #include "support/sounds.h"
@@ -196,16 +197,14 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
         const char* name;
         const char* type;
         int peerRulesVersion;
-        bool roomLostOnTheWay;
         bool didWin;
         int serverLocal, serverPeer, storedLocal;
     };
     const Case cases[] = {
-        {"the winner submits both", "quick", 3, false, true, 115, 285, 115},
-        {"the loser leaves it to the winner", "quick", 3, false, false, 100, 300, 85},
-        {"an older opponent: each its own", "quick", 2, false, false, 85, 300, 85},
-        {"friend", "friend", 3, false, true, 100, 300, 100},
-        {"friend, room lost before the battle", "friend", 3, true, false, 100, 300, 100},
+        {"the winner submits both", "quick", 3, true, 115, 285, 115},
+        {"the loser leaves it to the winner", "quick", 3, false, 100, 300, 85},
+        {"an older opponent: each its own", "quick", 2, false, 85, 300, 85},
+        {"friend", "friend", 3, true, 100, 300, 100},
     };
     Api& server = http->server;
     const std::string myUid = MatchPlayerData::PlayerUid().toStdString();
@@ -225,10 +224,6 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
         setScores();
         MatchPlayerData::SavePlayerScore(100);
         Meet({.type = row.type, .peerRulesVersion = row.peerRulesVersion});
-        if (row.roomLostOnTheWay) {
-            mine.LeaveRoom();
-            Step();
-        }
         const int submitsBefore = http->Count("submit_score");
         EnterBattle([&] { battle->scoring.minPointChange = battle->scoring.maxPointChange = 15; });
         RunToFight();
@@ -251,13 +246,67 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
     EXPECT_EQ(TakeLines("Rank submit skipped on loser client."), 1);
 }
 
-TEST_F(RoomBattle, LosingTheRoomBeforeTheStartLeadsBackToTheLobby) {
+TEST_F(RoomBattle, ARoomLostBeforeTheBattleBeginsLeadsBackWithNothingPlayed) {
+    enum class Lost { OnTheWay, BeforeTheStartTime, InTheCountdown };
+    struct Case {
+        const char* name;
+        const char* type;
+        Lost lost;
+    };
+    const Case cases[] = {
+        {"quick, on the way into the scene", "quick", Lost::OnTheWay},
+        {"friend, on the way into the scene", "friend", Lost::OnTheWay},
+        {"quick, before the start time", "quick", Lost::BeforeTheStartTime},
+        {"friend, in the countdown", "friend", Lost::InTheCountdown},
+        {"quick, in the countdown", "quick", Lost::InTheCountdown},
+    };
+    // Past the first lobby's answers, which bring the server's score.
+    RunFor(1);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const int matchesBefore = PlayerStatsTracker::PvpMatches() + PlayerStatsTracker::FriendMatches();
+        const int submitsBefore = http->Count("submit_score");
+        const int announcementsBefore = realtime->Count("battle_win.template");
+        MatchPlayerData::SavePlayerScore(100);
+        Meet({.localIsMaster = row.lost != Lost::BeforeTheStartTime, .type = row.type});
+        if (row.lost == Lost::OnTheWay) {
+            mine.LeaveRoom();
+            Step();
+        }
+        EnterBattle();
+        if (row.lost != Lost::OnTheWay) {
+            RunFor(2);
+            EXPECT_EQ(Named<Label>("Countdown").Text(), row.lost == Lost::InTheCountdown ? "3" : "5");
+            realtime->CutAll();
+        }
+        ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 1));
+        // Before the lobby takes the server's score.
+        EXPECT_EQ(MatchPlayerData::PlayerScore(), 100);
+        Step();
+        EXPECT_EQ(TakeLines("Back to the lobby."), 1);
+        EXPECT_EQ(ShownToasts(), QStringList{"Room not responding"});
+        EXPECT_EQ(PlayerStatsTracker::PvpMatches() + PlayerStatsTracker::FriendMatches(), matchesBefore);
+        EXPECT_EQ(http->Count("submit_score"), submitsBefore);
+        EXPECT_EQ(realtime->Count("battle_win.template"), announcementsBefore);
+        EXPECT_TRUE(BattleWinAnnouncementManager::Queues().PendingOutgoingMessages.empty());
+        EXPECT_TRUE(peer.winners.empty());
+        RunFor(2.5);
+        Part();
+    }
+}
+
+TEST_F(RoomBattle, AMasterThatNeverWritesTheStartLetsTheOtherGoAfterTheBound) {
     Meet({.localIsMaster = false});
     EnterBattle();
-    RunFor(2);
-    EXPECT_EQ(Named<Label>("Countdown").Text(), "5");
-    realtime->CutAll();
-    ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 1));
+    const std::optional<double> left = RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 30);
+    ASSERT_TRUE(left);
+    EXPECT_NEAR(*left, 18, 0.5) << "three periods of the lobby's fallback";
+    EXPECT_EQ(TakeLines("Battle start time never arrived. Leaving the room."), 1);
+    EXPECT_FALSE(mine.InRoom());
+    EXPECT_EQ(peer.client.CurrentRoom()->players.size(), 1) << "the other sees us leave";
+    Step();
+    EXPECT_EQ(ShownToasts(), QStringList{"Room not responding"});
+    EXPECT_TRUE(peer.winners.empty());
 }
 
 TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {

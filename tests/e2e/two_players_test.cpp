@@ -143,6 +143,33 @@ TEST_F(TwoPlayers, TheOneLeftWhenTheOtherIsKilledEndsTheBattle) {
     staying.ReturnToLobby();
 }
 
+TEST_F(TwoPlayers, AGuestWhoseMasterIsMinimisedWhileEnteringIsBackInTheLobbyAndPlaysAgain) {
+    DesktopGame& master = StartPlayer(false);
+    DesktopGame& guest = StartPlayer(false);
+    // The first makes the room, and so is its master. Minimised while it waits there, it still hears the
+    // room, takes the guest and so begins to enter, but has no frame to spend energy or to count its delay.
+    master.BeginMatch(PvpButton, "PvP microphone permission");
+    ASSERT_TRUE(master.WaitForLine("[Photon] Joined room "));
+    ASSERT_TRUE(master.Minimise());
+    guest.BeginMatch(PvpButton, "PvP microphone permission");
+    ASSERT_TRUE(master.WaitForLine("[Photon] Matched human opponent: "));
+
+    ASSERT_TRUE(guest.WaitForLine("[Photon] PvP non-master waiting for synced Game scene"));
+    // Three periods of the fallback, with room to spare.
+    EXPECT_TRUE(guest.WaitForLine(
+        "PvP scene sync fallback: master never loaded the battle, leaving the room.", 1, 18 + 10));
+    EXPECT_TRUE(guest.WaitForLine("[Photon] Left room"));
+    EXPECT_FALSE(master.Log().contains("PvP master loading Game scene")) << "the master did not go on";
+    EXPECT_FALSE(guest.Log().contains("Battle duration")) << "no battle for the guest";
+
+    // Once the stalled master has gone with its room, the guest's next match is one of its own.
+    EXPECT_TRUE(master.Quit());
+    guest.Tap(PvpButton);
+    EXPECT_TRUE(guest.WaitForLine("[Photon] PvP start matching", 2, 20));
+    EXPECT_TRUE(guest.WaitForLine("[Photon] Bot matched: ", 1, 60));
+    EXPECT_TRUE(guest.WaitForLine("[Scene] Game drawn", 1, 30));
+}
+
 TEST_F(TwoPlayers, BothFindTheWayBackWhenTheServerIsKilledMidFight) {
     DesktopGame& first = StartPlayer(false);
     DesktopGame& second = StartPlayer(false);

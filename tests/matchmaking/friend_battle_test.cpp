@@ -171,6 +171,27 @@ TEST_F(FriendBattle, ARoomWithoutAFriendExpiresOrIsCancelled) {
     }
 }
 
+TEST_F(FriendBattle, ARoomThatCannotReachTheServerSaysSoRatherThanExpire) {
+    for (const bool creates : {true, false}) {
+        SCOPED_TRACE(creates ? "create" : "join");
+        realtime->isDown = true;
+        if (creates) {
+            CreateRoom();
+        } else {
+            TypeRoomNumber("123456");
+        }
+        EXPECT_NEAR(RunUntil([this] { return !Toasts().isEmpty(); }, 21).value(), 8, 0.5);
+        EXPECT_THAT(Toasts(), testing::ElementsAre("Room not responding"));
+        EXPECT_FALSE(Shown("CreateRoomPopup"));
+        EXPECT_FALSE(friends->IsFriendBattleActive());
+        LogCapture::TakeLines("Friend");
+        RunFor(15);
+        EXPECT_THAT(Toasts(), testing::IsEmpty()) << "and no expiry of a room that never was";
+        realtime->isDown = false;
+        SetActive(&Named("JoinRoomPopup"), false);
+    }
+}
+
 TEST_F(FriendBattle, ADisconnectDuringTheRequestSendsItAgainOnReconnect) {
     CreateRoom();
     ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("Friend CreateRoom request sent") == 1; }, 5));

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "battle/game_battle_manager.h"
+#include "community/announcements/battle_win_announcement_manager.h"
+#include "core/player/match_player_data.h"
+#include "core/scores/player_stats_tracker.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/picture.h"
 #include "matchmaking/friend/friend_battle_manager.h"
@@ -11,10 +14,12 @@
 namespace kestrun {
 namespace {
 
-/// Where a match between two players stands when something goes.
-enum class Stage { Search, Entry, Countdown, Fight, Result };
-/// What goes: the game's server, or the other player's program, which says no goodbye.
-enum class Loss { Server, Opponent };
+/// Where a match between two players stands when something goes. Load is the moment the battle scene
+/// comes, before its first frame.
+enum class Stage { Search, Entry, Load, Countdown, Fight, Result };
+/// What goes: the game's server, or the other player's program, which says no goodbye, or only what that
+/// program does: it stays in the room as its master and does nothing more.
+enum class Loss { Server, Opponent, Silence };
 
 struct Row {
     Stage stage;
@@ -23,9 +28,9 @@ struct Row {
     bool opponentHosts;
 
     std::string Name() const {
-        constexpr const char* stages[] = {"search", "entry", "countdown", "fight", "result"};
-        return std::string(stages[static_cast<int>(stage)]) +
-               (loss == Loss::Server ? ", server" : ", opponent") +
+        constexpr const char* stages[] = {"search", "entry", "load", "countdown", "fight", "result"};
+        constexpr const char* losses[] = {", server", ", opponent", ", silent master"};
+        return std::string(stages[static_cast<int>(stage)]) + losses[static_cast<int>(loss)] +
                (isFriendBattle ? ", friend battle" : ", quick match") +
                (opponentHosts ? ", the opponent hosts" : ", we host");
     }
@@ -62,11 +67,12 @@ protected:
         ASSERT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 5));
     }
     /// What the other player's game does as the room's master: the battle for both, and its start.
-    void OpponentEntersAsMaster() {
+    void OpponentEntersAsMaster(bool writesStart) {
         ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("non-master waiting") > 0; }, 5));
         opponent->CloseRoom();
         opponent->LoadSceneForRoom("Game");
         ASSERT_TRUE(RunUntil([this] { return InGame(); }, 1));
+        if (!writesStart) return;
         opponent->SetRoomProperties(
             {{"battleStartTime", opponent->ServerTime() + 5000}, {"battleWinnerActor", 0}});
     }
@@ -95,8 +101,9 @@ protected:
         if (!row.opponentHosts) OpponentJoins(row);
         ASSERT_TRUE(RunUntil([this] { return Shown("OpponentCard"); }, 2));
         if (stage == Stage::Entry) return;
-        if (row.opponentHosts) OpponentEntersAsMaster();
+        if (row.opponentHosts) OpponentEntersAsMaster(stage != Stage::Load && row.loss != Loss::Silence);
         ASSERT_TRUE(RunUntil([this] { return InGame(); }, 5));
+        if (stage == Stage::Load) return;
         Step(2);
         ASSERT_TRUE(RunUntil([this] { return Named("Countdown").IsActive(); }, 1));
         RunFor(1);
@@ -110,6 +117,7 @@ protected:
         ASSERT_TRUE(RunUntil([this] { return Named("ResultPopup").IsActive(); }, 10));
     }
     void Lose(Loss loss) {
+        if (loss == Loss::Silence) return;
         if (loss == Loss::Opponent) return opponent.reset();
         realtime->isDown = true;
         http->isDown = true;
@@ -152,27 +160,61 @@ protected:
         LogCapture::TakeWarnings("[Leaderboard]");
         LogCapture::TakeWarnings("[Energy]");
         LogCapture::TakeWarnings("[Photon]");
+        // A lobby that loads while the server is down.
+        LogCapture::TakeWarnings("[Chat]");
+        LogCapture::TakeWarnings("[Update]");
+    }
+
+    /// What a battle leaves behind on both sides: the local score and matches, and at the server any score
+    /// submitted for either player and any announcement sent.
+    struct Tally {
+        int score = 0;
+        int matches = 0;
+        int submits = 0;
+        int announcements = 0;
+        bool operator==(const Tally&) const = default;
+    };
+    Tally Count() const {
+        return {MatchPlayerData::PlayerScore(),
+                PlayerStatsTracker::PvpMatches() + PlayerStatsTracker::FriendMatches(),
+                http->Count("submit_score") + http->Count("submit_bot_score"),
+                realtime->Count("battle_win.template") +
+                    static_cast<int>(BattleWinAnnouncementManager::Queues().PendingOutgoingMessages.size())};
     }
 
     std::optional<MatchPeer> opponent;
 };
 
-/// Every stage and each loss; before the opponent is there, only the server can go.
+/// Every stage and each loss; before the opponent is there, only the server can go, and as the battle scene
+/// comes, only the server is tried. A silent master is one that does not load the battle, or does not start
+/// it.
 std::vector<Row> AllRows(MatchKind kind) {
     const auto [isFriendBattle, opponentHosts] = kind;
     std::vector<Row> rows;
-    for (const Stage stage : {Stage::Search, Stage::Entry, Stage::Countdown, Stage::Fight, Stage::Result}) {
-        for (const Loss loss : {Loss::Server, Loss::Opponent}) {
-            if (stage != Stage::Search || (loss == Loss::Server && !opponentHosts))
-                rows.push_back({stage, loss, isFriendBattle, opponentHosts});
+    for (const Stage stage :
+         {Stage::Search, Stage::Entry, Stage::Load, Stage::Countdown, Stage::Fight, Stage::Result}) {
+        for (const Loss loss : {Loss::Server, Loss::Opponent, Loss::Silence}) {
+            const bool taken = loss == Loss::Silence
+                                   ? opponentHosts && (stage == Stage::Entry || stage == Stage::Countdown)
+                               : stage == Stage::Search ? loss == Loss::Server && !opponentHosts
+                               : stage == Stage::Load   ? loss == Loss::Server
+                                                        : true;
+            if (taken) rows.push_back({stage, loss, isFriendBattle, opponentHosts});
         }
     }
     return rows;
 }
 
+/// The rows in which no battle begins although an opponent was taken: back in the lobby, the player is told
+/// that the room did not respond, and nothing is counted on either side.
+bool EndsBeforeAnyBattle(const Row& row) {
+    return row.loss == Loss::Silence || row.stage == Stage::Load;
+}
+
 TEST_P(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks) {
     for (const Row& row : AllRows(GetParam())) {
         SCOPED_TRACE(row.Name());
+        const Tally before = Count();
         RunTo(row);
         if (HasFatalFailure()) return;
         Lose(row.loss);
@@ -180,6 +222,18 @@ TEST_P(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks
         ASSERT_TRUE(back) << "stuck in " << app.scenes.ActiveName().toStdString();
         // At worst after a battle played out alone.
         EXPECT_LT(*back, 40);
+        if (EndsBeforeAnyBattle(row)) {
+            // A lobby shows what the battle left for it on its first frame.
+            Step();
+            EXPECT_THAT(Toasts(), testing::Contains("Room not responding"));
+            EXPECT_EQ(Count(), before) << "points, matches, submissions and announcements";
+            if (opponent && opponent->InRoom()) {
+                EXPECT_FALSE(opponent->CurrentRoom()->properties.FindInt("battleWinnerActor").value_or(0))
+                    << "the other side has no winner";
+            }
+        }
+        // A silent master still holds its room, which a new search would find again.
+        if (row.loss == Loss::Silence) opponent.reset();
         ExpectALobbyThatWorks();
         Part();
     }

@@ -1,3 +1,4 @@
+#include "core/settings/manager_setting.h"
 #include "matchmaking/lobby_test.h"
 #include "matchmaking/permission/microphone_gate_ui.h"
 
@@ -44,6 +45,44 @@ TEST_F(MicrophonePermission, TheAnswerDecidesTheMatchAndAFinalOneIsRemembered) {
             RunFor(2.5);
         }
     }
+}
+
+TEST_F(MicrophonePermission, ARefusalForGoodIsUndoneInTheSettingsAndAMatchThenPlays) {
+    AnswerMicrophone("");
+    quick->randomMatchEnergyCost = 0;
+    quick->botMinWaitTime = quick->botMaxWaitTime = 1;
+    Tap("PvP");
+    Step(3);
+    ASSERT_TRUE(DialogShown());
+    Tap("Never");
+    Step(2);
+    RunFor(2.5);
+    for (const QString button : {"PvP", "FriendBattle"}) {
+        Tap(button);
+        Step(2);
+        EXPECT_FALSE(DialogShown()) << "not asked again";
+        EXPECT_EQ(Toasts(), QStringList{"Microphone is required to play"});
+        RunFor(2.5);
+    }
+
+    Tap("OpenSettings");
+    ASSERT_TRUE(Shown("SettingsPopup"));
+    EXPECT_TRUE(Shown("MicrophoneOn")) << "the permission shows as off";
+    Tap("MicrophoneOn");
+    EXPECT_EQ(Stored(), "allow");
+    EXPECT_TRUE(Shown("MicrophoneOff"));
+    Tap("SettingsPopupClose");
+    Step(2);
+
+    Tap("PvP");
+    Step(2);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_TRUE(quick->IsMatching());
+    EXPECT_TRUE(RunUntil([this] { return InGame(); }, 20)) << "a quick match against a bot";
+
+    // Taking it back asks again at the next match, as a phone does after its settings withdrew it.
+    ManagerSetting::SetMicrophoneAllowed(false);
+    EXPECT_EQ(Stored(), "");
 }
 
 TEST_F(MicrophonePermission, TheFriendBattleAsksTooAndOneDialogServesBoth) {

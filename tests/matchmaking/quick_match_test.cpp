@@ -151,6 +151,39 @@ TEST_F(QuickMatch, TooLittleEnergyStopsTheMatchWithAToast) {
     }
 }
 
+TEST_F(QuickMatch, AnEnergyCheckThatCannotReachTheServerSaysSo) {
+    // At the press, and at the spend once an opponent is there.
+    for (const bool atTheSpend : {false, true}) {
+        SCOPED_TRACE(atTheSpend ? "at the spend" : "at the press");
+        EnterLobby();
+        NoBotForAWhile();
+        const int energyBefore = ServerEnergy();
+        ASSERT_GE(energyBefore, 5);
+        if (!atTheSpend) http->isDown = true;
+        Tap("PvP");
+        if (atTheSpend) {
+            ASSERT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 5));
+            http->isDown = true;
+            OtherJoinsQuickly();
+        }
+        ASSERT_TRUE(RunUntil([this] { return !Toasts().isEmpty(); }, 3));
+
+        EXPECT_THAT(Toasts(), testing::ElementsAre("Can't reach the server"));
+        EXPECT_EQ(LogCapture::TakeLines(atTheSpend ? "PvP enter game cancelled: energy server unreachable"
+                                                   : "PvP blocked: energy server unreachable"),
+                  1);
+        EXPECT_EQ(LogCapture::TakeLines("not enough server energy"), 0);
+        EXPECT_EQ(LogCapture::TakeWarnings("[Energy] Server request failed"), 1);
+        EXPECT_EQ(ServerEnergy(), energyBefore) << "the meter keeps its value";
+        EXPECT_FALSE(quick->IsBusy());
+        EXPECT_FALSE(Shown("Play_Matching"));
+        http->isDown = false;
+        other.Disconnect();
+        RunFor(3);
+        EXPECT_FALSE(Rooms().InRoom());
+    }
+}
+
 TEST_F(QuickMatch, ADisconnectDuringTheRequestSendsItAgainOnReconnect) {
     NoBotForAWhile();
     Tap("PvP");

@@ -1,9 +1,13 @@
 #include "support/desktop_game.h"
 
+#include <xcb/xcb.h>
+
 #include <QDir>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <iostream>
+#include <memory>
 #include <set>
 
 #include "support/headless.h"
@@ -130,6 +134,36 @@ void DesktopGame::ReturnToLobby() const {
         Tap(canvas::BackToLobbyButton);
     }
     if (Log().count(LobbyLine) <= before) throw std::runtime_error("Not back in the lobby");
+}
+
+bool DesktopGame::Minimise() const {
+    const QString found = folder.filePath("windows.txt");
+    // The display is the game's own, and it shows no other window.
+    ChildProcess({"xdotool", "search", "--onlyvisible", "--class", "."}, found, {"DISPLAY=" + displayName})
+        .Succeeds();
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(displayName.toUtf8().constData(), nullptr), &xcb_disconnect);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, 8, "WM_STATE"), nullptr),
+        &free);
+    if (!atom) throw std::runtime_error("No X connection to minimise with");
+    const int pausedBefore = static_cast<int>(Log().count("[App] Paused"));
+    // A busy machine may lose the first change, so it is made again until the game follows.
+    for (int tries = 0; tries < 5; ++tries) {
+        for (const QString& window : ReadFile(found).split('\n', Qt::SkipEmptyParts)) {
+            // ICCCM's NormalState and then IconicState, without an icon window, so that every try is a
+            // change.
+            for (const std::uint32_t state : {1U, 3U}) {
+                const std::uint32_t value[] = {state, 0};
+                xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, window.toUInt(), atom->atom,
+                                    atom->atom, 32, 2, value);
+            }
+        }
+        xcb_flush(connection.get());
+        if (WaitForLine("[App] Paused", pausedBefore + 1, 2)) return true;
+    }
+    std::cerr << "Windows to minimise: " << ReadFile(found).toStdString() << "\n";
+    return false;
 }
 
 void DesktopGame::Control(const QStringList& arguments) const {

@@ -75,6 +75,9 @@ public:
     void BeginMatch(QPointF button, const QString& permissionLine) const;
     /// From the result back into a new lobby.
     void ReturnToLobby() const;
+    /// What a window manager does to a window that is minimised, until the game has stopped its frames;
+    /// false when it has not.
+    bool Minimise() const;
     void Signal(int signal) const { game->Signal(signal); }
     pid_t Id() const { return game->Id(); }
     bool Succeeds() { return game->Succeeds(); }

@@ -3,7 +3,7 @@ import Kestrun.Assets
 import Kestrun.Core
 import Kestrun.Engine
 
-// The player's three switches, the interface's language and the store's rating.
+// The player's three switches, the microphone's permission, the interface's language and the store's rating.
 Popup {
     id: popup
 
@@ -13,6 +13,8 @@ Popup {
     readonly property alias backupMicOff: micSwitch.offButton
     readonly property alias notificationsOn: notificationSwitch.onButton
     readonly property alias notificationsOff: notificationSwitch.offButton
+    readonly property alias microphoneOn: microphoneSwitch.onButton
+    readonly property alias microphoneOff: microphoneSwitch.offButton
     readonly property alias languageButton: language
     readonly property alias languageText: languageName
     readonly property alias rateButton: rate
@@ -30,6 +32,7 @@ Popup {
         spacing: 24
 
         SettingSwitch { id: soundSwitch; name: "Sound"; icon: "icons/speaker"; textKey: "settings.sound" }
+        SettingSwitch { id: microphoneSwitch; name: "Microphone"; icon: "icons/microphone"; textKey: "settings.microphone" }
         SettingSwitch { id: micSwitch; name: "BackupMic"; icon: "icons/microphone"; textKey: "settings.backup_mic" }
         SettingSwitch { id: notificationSwitch; name: "Notifications"; icon: "icons/megaphone"; textKey: "settings.notifications" }
 

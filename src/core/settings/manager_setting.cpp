@@ -33,6 +33,10 @@ void ManagerSetting::SetBattleWinNotificationsEnabled(bool enabled) {
     emit Changes().BattleWinNotificationsChanged(enabled);
 }
 
+void ManagerSetting::SetMicrophoneAllowed(bool allowed) {
+    Permissions::SetGranted(Permissions::Microphone, allowed);
+}
+
 void ManagerSetting::OpenSettings() {
     if (!settingsPopup) return;
     BannerAdPopupBlocker::Begin(settingsPopup);
@@ -45,6 +49,7 @@ void ManagerSetting::RefreshButtons() {
     ShowPair(turnBackupMicOnButton, turnBackupMicOffButton, IsBackupMicModeEnabled());
     ShowPair(turnBattleWinNotificationsOnButton, turnBattleWinNotificationsOffButton,
              AreBattleWinNotificationsEnabled());
+    ShowPair(turnMicrophoneOnButton, turnMicrophoneOffButton, IsMicrophoneAllowed());
 }
 
 void ManagerSetting::Awake() {
@@ -63,6 +68,16 @@ void ManagerSetting::OnEnable() {
         {turnBackupMicOffButton, [] { SetBackupMicModeEnabled(false); }},
         {turnBattleWinNotificationsOnButton, [] { SetBattleWinNotificationsEnabled(true); }},
         {turnBattleWinNotificationsOffButton, [] { SetBattleWinNotificationsEnabled(false); }},
+        {turnMicrophoneOnButton,
+         [this] {
+             SetMicrophoneAllowed(true);
+             RefreshButtons();
+         }},
+        {turnMicrophoneOffButton,
+         [this] {
+             SetMicrophoneAllowed(false);
+             RefreshButtons();
+         }},
     };
     for (const auto& [button, handler] : handlers) ListenWhileEnabled(button, &Button::Clicked, handler);
     for (auto signal : {&SettingChanges::SoundEnabledChanged, &SettingChanges::BackupMicModeChanged,

@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "engine/ui/button.h"
+#include "services/device/permissions.h"
 
 namespace kestrun {
 
@@ -39,6 +40,9 @@ public:
     REFERENCE(Button, turnBackupMicOffButton)
     REFERENCE(Button, turnBattleWinNotificationsOnButton)
     REFERENCE(Button, turnBattleWinNotificationsOffButton)
+    /// The game's own place for the microphone permission, as a phone's settings have one.
+    REFERENCE(Button, turnMicrophoneOnButton)
+    REFERENCE(Button, turnMicrophoneOffButton)
 
     static bool IsSoundEnabled() { return App().settings.GetInt(SoundEnabledKey, 1) != 0; }
     static bool IsBackupMicModeEnabled() { return App().settings.GetInt(BackupMicModeKey, 0) != 0; }
@@ -46,6 +50,9 @@ public:
         return App().settings.GetInt(BattleWinNotificationsEnabledKey, 1) != 0;
     }
     static bool ShouldShowBackupMicControls() { return true; }
+    static bool IsMicrophoneAllowed() { return Permissions::IsGranted(Permissions::Microphone); }
+    /// Grants the permission, or withdraws it so that the next match asks again.
+    static void SetMicrophoneAllowed(bool allowed);
     /// Passes the stored sound setting to the voice playback.
     static void ApplySoundSetting() { emit Changes().SoundEnabledChanged(IsSoundEnabled()); }
 

@@ -1,13 +1,43 @@
 #include "core/ui/toast_manager.h"
 
+#include <QPointer>
+
+#include <utility>
+#include <vector>
+
 #include "engine/log.h"
 #include "engine/maths.h"
 #include "engine/ui/label.h"
 
 namespace kestrun {
+namespace {
+
+/// Messages given on the way out of a scene, each with the spawner of that scene.
+struct NextSceneToasts {
+    std::vector<std::pair<QPointer<ManagerThongBao>, QString>> messages;
+};
+
+}  // namespace
 
 void ToastManager::Show(const QString& message) {
     if (!ManagerThongBao::TryShow(message)) LogWarning("ManagerThongBao is missing in the scene.");
+}
+
+void ToastManager::ShowInNextScene(const QString& message) {
+    App().State<NextSceneToasts>().messages.emplace_back(ManagerThongBao::Instance(), message);
+}
+
+void ManagerThongBao::Start() {
+    if (Instance() != this) return;
+    // The spawner of the scene that is being left may start in the same frame as the message is given.
+    auto& messages = App().State<NextSceneToasts>().messages;
+    for (auto [from, message] : std::exchange(messages, {})) {
+        if (from == this) {
+            messages.emplace_back(from, message);
+        } else {
+            SpawnToast(message);
+        }
+    }
 }
 
 bool ManagerThongBao::TryShow(const QString& message) {

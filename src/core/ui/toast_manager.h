@@ -10,6 +10,8 @@ namespace kestrun {
 class ToastManager {
 public:
     static void Show(const QString& message);
+    /// For a message that leads into another scene, which shows it once its spawner starts.
+    static void ShowInNextScene(const QString& message);
 };
 
 /// A scene's toast spawner. Every message gets its own toast at once, which rises and fades.
@@ -29,6 +31,7 @@ public:
 
 protected:
     void Awake() override { ClaimInstance(); }
+    void Start() override;
 
 private:
     void SpawnToast(const QString& message);

@@ -41,8 +41,8 @@ FriendBattleManager::FriendBattleManager()
                .recovered = "Friend recovered in-room state. Room=%1 Players=%2"},
               [this] { return CanConnectForFriendBattle(); }),
       entry(
-          *this, "Friend", [this] { return isFriendBattleActive && isEnteringGame; },
-          sceneSyncFallbackDelay) {}
+          *this, "Friend", [this] { return isFriendBattleActive && isEnteringGame; }, sceneSyncFallbackDelay,
+          [this] { GiveUpOnSilentMaster(); }) {}
 
 QString FriendBattleManager::GetLocalizedText(const LocalizedString& reference, const QString& fallback) {
     return KestrunLocalizedText::Get(reference, fallback);
@@ -118,7 +118,7 @@ void FriendBattleManager::StartCreateRoom() {
     isFriendBattleActive = true;
     isEnteringGame = false;
     pendingAction = PendingNetworkAction::CreateRoom;
-    joinDeadlineRoutine.Stop();
+    StartJoinDeadline();
     pendingRoomId = GenerateRoomId();
     MatchPlayerData::SaveCurrentMatchType(MatchPlayerData::FriendMatchType);
     SetActive(friendBattlePopup, false);
@@ -204,7 +204,7 @@ void FriendBattleManager::RunPendingNetworkAction() {
     const QString kind = isJoin ? "JoinRoom" : "CreateRoom";
     FriendLog((isJoin ? "Friend joining room " : "Friend creating room ") + pendingRoomId);
     if (isJoin ? Rooms().JoinRoom(pendingRoomId) : CreateFriendRoom()) {
-        if (isJoin) joinDeadlineRoutine.Stop();
+        joinDeadlineRoutine.Stop();
         FriendLog("Friend " + kind + " request sent");
     } else {
         request.End();
@@ -234,10 +234,17 @@ void FriendBattleManager::StartJoinDeadline() {
 
 Routine FriendBattleManager::JoinDeadline() {
     co_await RealSeconds(RoomRequest::TimeoutSeconds);
-    if (!isFriendBattleActive || pendingAction != PendingNetworkAction::JoinRoom || isEnteringGame) co_return;
-    FriendLog("Friend join could not connect. " + PhotonDebugLog::Connection());
-    EndJoin(roomNotRespondingMessage, RoomNotRespondingFallback);
-    PhotonPunIdleDisconnect::DisconnectIfIdleInLobby(FriendLobbySceneName);
+    if (!isFriendBattleActive || pendingAction == PendingNetworkAction::None || isEnteringGame) co_return;
+    if (pendingAction == PendingNetworkAction::JoinRoom) {
+        FriendLog("Friend join could not connect. " + PhotonDebugLog::Connection());
+        EndJoin(roomNotRespondingMessage, RoomNotRespondingFallback);
+        PhotonPunIdleDisconnect::DisconnectIfIdleInLobby(FriendLobbySceneName);
+        co_return;
+    }
+    // No room can exist, so its number and countdown would only mislead.
+    FriendLog("Friend create could not connect. " + PhotonDebugLog::Connection());
+    CancelFriendRoom();
+    ToastManager::Show(GetLocalizedText(roomNotRespondingMessage, RoomNotRespondingFallback));
 }
 
 void FriendBattleManager::EndJoin(const LocalizedString& message, const QString& fallback) {
@@ -260,7 +267,7 @@ void FriendBattleManager::OnDisconnected(DisconnectCause cause) {
     // The request went with the connection, so the reconnect must send it anew.
     request.End();
     if (!WantsRoom()) return;
-    if (pendingAction == PendingNetworkAction::JoinRoom && !joinDeadlineRoutine) StartJoinDeadline();
+    if (!joinDeadlineRoutine) StartJoinDeadline();
     request.Connect();
 }
 
@@ -374,6 +381,13 @@ Routine FriendBattleManager::EnterGameAfterDelay() {
         FriendLog("Friend non-master waiting for synced Game scene");
         entry.StartSceneSyncFallback();
     }
+}
+
+void FriendBattleManager::GiveUpOnSilentMaster() {
+    isEnteringGame = false;
+    CancelFriendRoom();
+    if (pvpMatchmakingManager) pvpMatchmakingManager->HideMatchedPlayers();
+    ToastManager::Show(GetLocalizedText(roomNotRespondingMessage, RoomNotRespondingFallback));
 }
 
 // The create popup's texts.

@@ -113,6 +113,7 @@ private:
     void CloseFriendBattlePopups();
     void StartEnterGameCountdown();
     Routine EnterGameAfterDelay();
+    void GiveUpOnSilentMaster();
 
     void StartWaitingText();
     void StartRoomTimer();
@@ -125,7 +126,7 @@ private:
     RoutineHandle roomTimerRoutine;
     RoutineHandle enterGameRoutine;
     RoutineHandle microphonePermissionRoutine;
-    /// Until a join has been sent: one that cannot even get there gives up.
+    /// Until a create or join has been sent: one that cannot even get there gives up.
     RoutineHandle joinDeadlineRoutine;
     QString pendingRoomId;
     bool isFriendBattleActive = false;

@@ -2,13 +2,14 @@
 
 #include "engine/callback.h"
 #include "engine/routine.h"
+#include "services/device/permissions.h"
 
 namespace kestrun {
 
 /// The one place that asks for the microphone.
 class MicrophonePermissionHelper {
 public:
-    static constexpr auto MicrophonePermission = "android.permission.RECORD_AUDIO";
+    static constexpr auto MicrophonePermission = Permissions::Microphone;
 
     /// Run it on a component of the caller's. It calls `completed` once: at once when the permission was
     /// granted before, otherwise in its first frame after the player has answered. No answer, no call.

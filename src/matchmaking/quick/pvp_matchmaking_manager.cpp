@@ -1,5 +1,8 @@
 #include "matchmaking/quick/pvp_matchmaking_manager.h"
 
+#include <tuple>
+#include <utility>
+
 #include "battle/voice/photon_friend_voice_manager.h"
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_debug_log.h"
@@ -12,6 +15,7 @@
 #include "matchmaking/animated_dots.h"
 #include "matchmaking/opponent_identity.h"
 #include "matchmaking/permission/microphone_permission_helper.h"
+#include "protocol/api/energy.h"
 
 namespace kestrun {
 namespace {
@@ -46,7 +50,8 @@ PvpMatchmakingManager::PvpMatchmakingManager()
                .recovered = "PvP recovered in-room state. Room=%1 Players=%2"},
               [this] { return CanConnectForMatchmaking(); }),
       entry(
-          *this, "PvP", [this] { return IsSearching() && isEnteringGame; }, sceneSyncFallbackDelay) {}
+          *this, "PvP", [this] { return IsSearching() && isEnteringGame; }, sceneSyncFallbackDelay,
+          [this] { GiveUpOnSilentMaster(); }) {}
 
 QString PvpMatchmakingManager::GetLocalizedText(const LocalizedString& reference, const QString& fallback) {
     return KestrunLocalizedText::Get(reference, fallback);
@@ -96,6 +101,7 @@ void PvpMatchmakingManager::StartPvpMatching() {
 
 Routine PvpMatchmakingManager::StartPvpMatchingFlow() {
     bool hasEnoughEnergy = true;
+    bool hasReply = true;
     if (randomMatchEnergyCost > 0) {
         LobbyEnergyManager* energy = LobbyEnergyManager::Instance();
         if (!energy) {
@@ -103,16 +109,23 @@ Routine PvpMatchmakingManager::StartPvpMatchingFlow() {
             co_return;
         }
         // Shared, since the answer may come after this routine has been stopped.
-        const auto answer = std::make_shared<std::optional<bool>>();
-        energy->RefreshEnergyFromServer({this, [answer, cost = randomMatchEnergyCost](bool isOk) {
-                                             const LobbyEnergyManager* manager =
-                                                 LobbyEnergyManager::Instance();
-                                             *answer = isOk && manager && manager->HasEnergy(cost);
-                                         }});
+        const auto answer = std::make_shared<std::optional<std::pair<bool, bool>>>();
+        energy->SendEnergyRequest(
+            api::StatusAction, 0,
+            {this, [answer, cost = randomMatchEnergyCost](bool isOk, const EnergyServerResponse* reply) {
+                 const LobbyEnergyManager* manager = LobbyEnergyManager::Instance();
+                 *answer = {isOk && manager && manager->HasEnergy(cost), reply != nullptr};
+             }});
         while (!answer->has_value()) co_await NextFrame();
-        hasEnoughEnergy = **answer;
+        std::tie(hasEnoughEnergy, hasReply) = **answer;
     }
     startMatchingRoutine = {};
+    if (!hasReply) {
+        // Without an answer nothing is known of the energy, so the meter is not blamed.
+        QuickLog("PvP blocked: energy server unreachable");
+        ToastManager::Show(GetLocalizedText(serverUnreachableMessage, ServerUnreachableFallback));
+        co_return;
+    }
     if (!hasEnoughEnergy) {
         ShowNotEnoughEnergy(QString("PvP blocked: not enough server energy. Need=%1 Current=%2")
                                 .arg(randomMatchEnergyCost)
@@ -348,6 +361,12 @@ void PvpMatchmakingManager::ShowMatchedPlayers(const QString& opponentName, int 
     ShowOpponent(opponentName, opponentScore, opponentAvatarId);
 }
 
+void PvpMatchmakingManager::HideMatchedPlayers() {
+    if (IsBusy() || !playMatchingPopup) return;
+    BannerAdPopupBlocker::End(playMatchingPopup);
+    playMatchingPopup->SetActive(false);
+}
+
 // The bot.
 
 void PvpMatchmakingManager::StartBotFallback() {
@@ -395,13 +414,16 @@ void PvpMatchmakingManager::StartEnterGameCountdown() {
 
 Routine PvpMatchmakingManager::SpendEnergyThenEnterGame() {
     bool succeeded = true;
+    bool hasReply = true;
     if (!energySpentForCurrentMatch && randomMatchEnergyCost > 0) {
         if (LobbyEnergyManager* energy = LobbyEnergyManager::Instance()) {
-            const auto answer = std::make_shared<std::optional<bool>>();
-            energy->SpendEnergyOnServer(randomMatchEnergyCost,
-                                        {this, [answer](bool isOk) { *answer = isOk; }});
+            const auto answer = std::make_shared<std::optional<std::pair<bool, bool>>>();
+            energy->SendEnergyRequest(api::SpendAction, randomMatchEnergyCost,
+                                      {this, [answer](bool isOk, const EnergyServerResponse* reply) {
+                                           *answer = {isOk, reply != nullptr};
+                                       }});
             while (!answer->has_value()) co_await NextFrame();
-            succeeded = **answer;
+            std::tie(succeeded, hasReply) = **answer;
         } else {
             QuickLog("PvP cannot spend energy: LobbyEnergyManager missing");
             succeeded = false;
@@ -414,9 +436,14 @@ Routine PvpMatchmakingManager::SpendEnergyThenEnterGame() {
         enterGameRoutine = StartRoutine(EnterGameAfterDelay());
         co_return;
     }
-    ShowNotEnoughEnergy(QString("PvP enter game cancelled: not enough server energy. Need=%1 Current=%2")
-                            .arg(randomMatchEnergyCost)
-                            .arg(CurrentEnergyOrZero()));
+    if (hasReply) {
+        ShowNotEnoughEnergy(QString("PvP enter game cancelled: not enough server energy. Need=%1 Current=%2")
+                                .arg(randomMatchEnergyCost)
+                                .arg(CurrentEnergyOrZero()));
+    } else {
+        QuickLog("PvP enter game cancelled: energy server unreachable");
+        ToastManager::Show(GetLocalizedText(serverUnreachableMessage, ServerUnreachableFallback));
+    }
     isEnteringGame = false;
     CancelMatching();
 }
@@ -437,6 +464,13 @@ Routine PvpMatchmakingManager::EnterGameAfterDelay() {
 
 void PvpMatchmakingManager::StartSceneSyncFallback() {
     if (!isBotMatch) entry.StartSceneSyncFallback();
+}
+
+void PvpMatchmakingManager::GiveUpOnSilentMaster() {
+    // No battle was played, so no points move; the spent energy stays with the server.
+    isEnteringGame = false;
+    CancelMatching();
+    ToastManager::Show(GetLocalizedText(roomNotRespondingMessage, RoomNotRespondingFallback));
 }
 
 }  // namespace kestrun

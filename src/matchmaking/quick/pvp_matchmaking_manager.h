@@ -25,6 +25,8 @@ public:
     static constexpr auto NotEnoughEnergyFallback = R"(Need 5 <sprite name="Enegry">)";
     static constexpr auto MicrophoneRequiredFallback = "Microphone is required to play";
     static constexpr auto LookingForOpponentFallback = "Looking for an opponent";
+    static constexpr auto RoomNotRespondingFallback = "Room not responding";
+    static constexpr auto ServerUnreachableFallback = "Can't reach the server";
 
     REFERENCE(Button, pvpButton)
     REFERENCE(Button, closeButton)
@@ -42,6 +44,8 @@ public:
     FIELD(float, botMaxWaitTime, 10)
     FIELD(float, enterGameDelay, 2)
     FIELD(float, sceneSyncFallbackDelay, 6)
+    FIELD(kestrun::LocalizedString, roomNotRespondingMessage, "room.not_responding")
+    FIELD(kestrun::LocalizedString, serverUnreachableMessage, "server.unreachable")
 
     PvpMatchmakingManager();
 
@@ -57,6 +61,8 @@ public:
 
     /// The matching popup with both cards; it changes nothing of the quick search.
     void ShowMatchedPlayers(const QString& opponentName, int opponentScore, const QString& opponentAvatarId);
+    /// Closes the matched view of another flow; nothing while a quick match runs.
+    void HideMatchedPlayers();
 
     bool IsFlowRunning() const override { return isMatching || startMatchingRoutine; }
     bool IsEnteringGame() const override { return isEnteringGame; }
@@ -110,6 +116,7 @@ private:
     Routine SpendEnergyThenEnterGame();
     Routine EnterGameAfterDelay();
     void StartSceneSyncFallback();
+    void GiveUpOnSilentMaster();
 
     RoutineHandle lookingTextRoutine;
     RoutineHandle botFallbackRoutine;

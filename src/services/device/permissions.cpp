@@ -28,6 +28,11 @@ void Permissions::Request(const QString& permission, const Callback<Answer>& onA
     prompt->waiting.push_back(onAnswer);
 }
 
+void Permissions::SetGranted(const QString& permission, bool granted) {
+    App().settings.SetString(KeyOf(permission), granted ? AllowedValue : "");
+    App().settings.Save();
+}
+
 void PermissionPrompt::OnEnable() {
     using enum Permissions::Answer;
     ListenWhileEnabled(allowButton, &Button::Clicked, [this] { Conclude(Granted); });

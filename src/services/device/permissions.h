@@ -12,10 +12,14 @@ namespace kestrun {
 class Permissions {
 public:
     enum class Answer { Granted, Denied, DeniedForGood };
+    static constexpr auto Microphone = "android.permission.RECORD_AUDIO";
 
     static bool IsGranted(const QString& permission);
     /// Answers at once what has been settled. Requests that come while the dialog is open share it.
     static void Request(const QString& permission, const Callback<Answer>& onAnswer);
+    /// What a phone's settings do: a grant without a question, or a withdrawal after which the next
+    /// request asks again, also after a refusal for good.
+    static void SetGranted(const QString& permission, bool granted);
 
     /// Where the settings store has "allow" or "never".
     static QString KeyOf(const QString& permission) {
