@@ -237,6 +237,10 @@ void EnetHost::CloseDoomed(HostListener& listener) {
     for (const PeerId peer : std::exchange(doomed, {})) Close(peer, DisconnectCause::BrokeRules, listener);
 }
 
+std::uint32_t EnetHost::Origin(PeerId peer) const {
+    return peer < host->peerCount ? host->peers[peer].address.host : 0;
+}
+
 bool EnetHost::Send(PeerId peer, std::string_view bytes, Delivery delivery) {
     if (bytes.empty() || bytes.size() > MaxMessageBytes) return false;
     const bool isReliable = delivery == Delivery::Reliable;

@@ -47,6 +47,9 @@ public:
     virtual bool Send(PeerId peer, std::string_view bytes, Delivery delivery) = 0;
     /// For breaking the rules. Nothing more arrives from the peer but the report that it is gone.
     virtual void Drop(PeerId peer) = 0;
+    /// The peer's address without its port, for limits that one machine or network must not escape by
+    /// opening more connections.
+    virtual std::uint32_t Origin(PeerId /*peer*/) const { return 0; }
 };
 
 /// Milliseconds on a clock that never steps, wrapping round.
