@@ -2,6 +2,7 @@
 
 #include "game_test.h"
 #include "support/headless.h"
+#include "support/raw_web_socket.h"
 #include "support/real_server.h"
 
 namespace kestrun {
@@ -79,6 +80,18 @@ TEST_F(HttpSockets, OneAddressHoldingConnectionsOpenKeepsNobodyElseOut) {
     // Room again once one is let go.
     held.pop_back();
     EXPECT_TRUE(WaitFor([] { return RawHttp().Call("echo").status == 200; }));
+}
+
+TEST_F(HttpSockets, AChatPeerThatFloodsWithPingsIsDroppedAndTheRestTalkOn) {
+    Serve(std::chrono::seconds(60));
+    RawWebSocket flooding;
+    RawWebSocket reader;
+    ASSERT_TRUE(flooding.IsOpen() && reader.IsOpen());
+    for (int i = 0; i < 2000 && flooding.Ping(); ++i) {
+    }
+    EXPECT_EQ(flooding.Receive(), std::nullopt);
+    reader.Send(R"({"type":"subscribe","channel":"en"})");
+    EXPECT_THAT(reader.Receive(), testing::Optional(testing::HasSubstr("subscribed")));
 }
 
 }  // namespace

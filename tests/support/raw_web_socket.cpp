@@ -27,6 +27,10 @@ bool RawWebSocket::Send(std::string_view text) {
     return http.Write(frame);
 }
 
+bool RawWebSocket::Ping() {
+    return http.Write(std::string_view("\x89\x80\x12\x34\x56\x78", 6));
+}
+
 std::optional<std::string> RawWebSocket::Receive() {
     for (;;) {
         const auto head = http.ReadBytes(2);

@@ -14,6 +14,8 @@ public:
     bool IsOpen() const { return isOpen; }
     /// One masked text frame.
     bool Send(std::string_view text);
+    /// One masked ping without a payload.
+    bool Ping();
     /// The next text message; nothing once the connection has ended or closed.
     std::optional<std::string> Receive();
 

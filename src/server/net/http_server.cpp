@@ -235,6 +235,10 @@ private:
         co_await socket.async_accept(request, use_awaitable);
 
         const WebSocketPeer peer = ++lastPeer;
+        // Pings are answered by the stream itself, and must cost what other frames cost.
+        socket.control_callback([this, peer](websocket::frame_type /*kind*/, beast::string_view payload) {
+            relay.OnControlFrame(peer, payload.size(), SteadySeconds());
+        });
         Session session(network);
         session.close = [&tcp] {
             beast::error_code ignored;
