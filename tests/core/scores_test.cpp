@@ -115,6 +115,23 @@ TEST_F(ScoreClient, TheLeaderboardIsAskedOnceMoreWithoutThePlayer) {
     EXPECT_EQ(TakeWarnings("[Leaderboard] "), 4);
 }
 
+TEST_F(ScoreClient, RowsBeyondTheAskedNumberAreDropped) {
+    std::string rows;
+    for (int i = 1; i <= 3000; ++i)
+        rows += std::string(i > 1 ? "," : "") + R"({"rank":)" + std::to_string(i) + "}";
+    http->scripted = {{"", QByteArray::fromStdString(R"({"status":"ok","top":[)" + rows + "]}")}};
+    std::vector<int> ranks;
+    Client::LoadLeaderboard(100,
+                            {&owner,
+                             [&](const LeaderboardResponse& reply) {
+                                 for (const auto& row : reply.top) ranks.push_back(row.rank);
+                             }},
+                            failed);
+    Step(3);
+    ASSERT_EQ(ranks.size(), 100);
+    EXPECT_EQ(ranks.back(), 100);
+}
+
 TEST_F(ScoreClient, OnlyAnOkReplyGivesABot) {
     const Callback<BotOpponentProfile> describe(&owner, [this](const BotOpponentProfile& bot) {
         ended += QString("%1 %2 %3 %4").arg(bot.BotUid(), bot.BotName()).arg(bot.Score()).arg(bot.Strength());
