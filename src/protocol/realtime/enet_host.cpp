@@ -265,6 +265,19 @@ void EnetHost::CloseDoomed(HostListener& listener) {
     for (const PeerId peer : std::exchange(doomed, {})) Close(peer, DisconnectCause::BrokeRules, listener);
 }
 
+void EnetHost::SendToMany(std::span<const PeerId> peers, std::string_view bytes, Delivery delivery) {
+    if (bytes.empty() || bytes.size() > MaxMessageBytes || peers.empty()) return;
+    const bool isReliable = delivery == Delivery::Reliable;
+    // One packet that every queue refers to: a copy for each subscriber took a chat of 600 to 1.7 GB.
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), isReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    for (const PeerId peer : peers) {
+        enet_peer_send(&host->peers[peer], isReliable ? ReliableChannel : UnreliableChannel, packet);
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    if (!IsServer()) enet_host_flush(host);
+}
+
 std::uint32_t EnetHost::Origin(PeerId peer) const {
     return peer < host->peerCount ? host->peers[peer].address.host : 0;
 }

@@ -39,6 +39,7 @@ public:
 
     void Poll(HostListener& listener) override;
     bool Send(PeerId peer, std::string_view bytes, Delivery delivery) override;
+    void SendToMany(std::span<const PeerId> peers, std::string_view bytes, Delivery delivery) override;
     void Drop(PeerId peer) override { doomed.push_back(peer); }
     std::uint32_t Origin(PeerId peer) const override;
 
