@@ -24,7 +24,9 @@ void OneMessageToAThousandSubscribers(benchmark::State& state) {
     server.Start();
     std::vector<std::unique_ptr<RawWebSocket>> subscribers;
     for (int i = 0; i < Subscribers; ++i) {
-        auto& subscriber = subscribers.emplace_back(std::make_unique<RawWebSocket>());
+        // From several addresses, each within what one may hold open.
+        const std::string from = "127.0." + std::to_string(1 + i / 200) + ".1";
+        auto& subscriber = subscribers.emplace_back(std::make_unique<RawWebSocket>(0, from.c_str()));
         subscriber->Send(R"({"type":"subscribe","channel":"global"})");
         if (!subscriber->IsOpen() || !subscriber->Receive()) return state.SkipWithError("No subscription");
     }

@@ -2,7 +2,7 @@
 
 namespace kestrun {
 
-RawWebSocket::RawWebSocket(int receiveBufferBytes) : http(receiveBufferBytes) {
+RawWebSocket::RawWebSocket(int receiveBufferBytes, const char* from) : http(receiveBufferBytes, from) {
     const std::string host = PrivateAddress().ToString();
     http.Write("GET /ws HTTP/1.1\r\nHost: " + host +
                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"

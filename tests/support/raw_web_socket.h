@@ -9,7 +9,7 @@ namespace kestrun {
 class RawWebSocket {
 public:
     /// Connects and upgrades; `IsOpen` says whether that worked.
-    explicit RawWebSocket(int receiveBufferBytes = 0);
+    explicit RawWebSocket(int receiveBufferBytes = 0, const char* from = nullptr);
 
     bool IsOpen() const { return isOpen; }
     /// One masked text frame.

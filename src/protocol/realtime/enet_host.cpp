@@ -79,9 +79,12 @@ std::unique_ptr<EnetHost> EnetHost::Listen(const Address& address, int maxPeers,
     return server;
 }
 
-std::unique_ptr<EnetHost> EnetHost::Connect(const Address& address) {
+std::unique_ptr<EnetHost> EnetHost::Connect(const Address& address, const std::string& from) {
     const auto remote = ToEnet(address);
-    ENetHost* host = remote ? enet_host_create(nullptr, 1, ChannelCount, 0, 0) : nullptr;
+    const auto local = from.empty() ? std::nullopt : ToEnet({from, 0});
+    ENetHost* host = remote && (from.empty() || local)
+                         ? enet_host_create(local ? &*local : nullptr, 1, ChannelCount, 0, 0)
+                         : nullptr;
     if (!host) return nullptr;
     std::unique_ptr<EnetHost> client(new EnetHost(host, 0));
     enet_host_connect(host, &*remote, ChannelCount, 0);

@@ -34,7 +34,8 @@ public:
 
     // Both give null when there is no socket to be had.
     static std::unique_ptr<EnetHost> Listen(const Address& address, int maxPeers, OriginLimits limits = {});
-    static std::unique_ptr<EnetHost> Connect(const Address& address);
+    /// From the address `from` when it is given, as tests and benchmarks stand for many machines.
+    static std::unique_ptr<EnetHost> Connect(const Address& address, const std::string& from = {});
     ~EnetHost() override;
 
     void Poll(HostListener& listener) override;
