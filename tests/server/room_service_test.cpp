@@ -328,6 +328,8 @@ TEST_F(RoomRules, GuessingRoomNumbersFromOneAddressSoonFindsNothingWhileOthersSt
     }
     EXPECT_EQ(failures, 3000);
     EXPECT_EQ(Enter(guessers[0], {Entry::Join, "", "123456"}), Outcome{Failure::NoSuchRoom});
+    // Nor does making rooms tell which names are taken.
+    EXPECT_EQ(Enter(guessers[2], {Entry::Create, "", "654321"}), Outcome{Failure::NameTaken});
     EXPECT_TRUE(host.dropped.empty());
 
     // The budget comes back slowly, one try at a time; another address was never short of one.

@@ -71,11 +71,17 @@ std::optional<rooms::Failure> RoomService::TryEnter(Client& client, const rooms:
     if (kind == Kind::Voice) {
         if (const auto failure = CheckVoiceRoom(client, name, &options)) return failure;
     }
+    // A taken name tells of a room as a join does, so it draws on the same budget.
+    JoinBudget* budget = enter.how == Entry::Create ? &RefilledBudget(client) : nullptr;
+    if (budget && budget->tokens < 1) return Failure::NameTaken;
     Room* room = enter.how == Entry::JoinRandomOrCreate ? FindRandomRoom(audience, enter) : nullptr;
     if (!room) {
         const auto [created, isNew] =
             roomsByName.try_emplace({audience, name}, Room{name, options, ++lastSerial});
-        if (!isNew) return Failure::NameTaken;
+        if (!isNew) {
+            if (budget) budget->tokens -= 1;
+            return Failure::NameTaken;
+        }
         room = &created->second;
     }
     Admit(client, *room);
@@ -84,11 +90,7 @@ std::optional<rooms::Failure> RoomService::TryEnter(Client& client, const rooms:
 
 std::optional<rooms::Failure> RoomService::TryJoin(Client& client, const rooms::Enter& enter) {
     using rooms::Failure;
-    const rooms::Clock now = clock();
-    JoinBudget& budget = BudgetOf(host.Origin(client.peer));
-    budget.tokens = std::min(FailedJoinsInABurst, budget.tokens + static_cast<float>(now - budget.last) *
-                                                                      FailedJoinsPerSecond / 1000);
-    budget.last = now;
+    JoinBudget& budget = RefilledBudget(client);
     // Spent, it finds nothing, so that what it tries meanwhile tells it nothing either.
     if (budget.tokens < 1) return Failure::NoSuchRoom;
 
@@ -106,6 +108,15 @@ std::optional<rooms::Failure> RoomService::TryJoin(Client& client, const rooms::
     }();
     if (failure) budget.tokens -= 1;
     return failure;
+}
+
+RoomService::JoinBudget& RoomService::RefilledBudget(const Client& client) {
+    const rooms::Clock now = clock();
+    JoinBudget& budget = BudgetOf(host.Origin(client.peer));
+    budget.tokens = std::min(FailedJoinsInABurst, budget.tokens + static_cast<float>(now - budget.last) *
+                                                                      FailedJoinsPerSecond / 1000);
+    budget.last = now;
+    return budget;
 }
 
 RoomService::JoinBudget& RoomService::BudgetOf(std::uint32_t origin) {

@@ -80,6 +80,7 @@ private:
     std::optional<rooms::Failure> CheckVoiceRoom(const Client& client, const std::string& name,
                                                  rooms::RoomOptions* options) const;
     JoinBudget& BudgetOf(std::uint32_t origin);
+    JoinBudget& RefilledBudget(const Client& client);
     bool IsMaster(const Client& client) const { return client.room->members.front() == &client; }
     bool MayWrite(const Client& client, const rooms::RoomProperties& write) const;
     void NoteBattle(const Room& room);
