@@ -126,7 +126,7 @@ TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSende
 TEST_F(ServerApi, ABadOpponentCostsTheWinnerNothingButTheOpponentsChange) {
     rooms.RecordBattle(ann, ann);
     int expected = 0;
-    for (const std::string opponent : {ann, std::string("bot_031"), std::string(), std::string(33, 'a')}) {
+    for (const std::string& opponent : {ann, std::string("bot_031"), std::string(), std::string(33, 'a')}) {
         now += ScorePace::SecondsPerBattle;
         const json::object body{{"player_uid", ann},
                                 {"score_delta", 15},
