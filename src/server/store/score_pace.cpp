@@ -1,11 +1,13 @@
 #include "server/store/score_pace.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kestrun {
 
 bool ScorePace::Take(const std::string& uid, UnixTime now) {
-    const auto found = restedAt.find(uid);
+    const std::size_t key = std::hash<std::string>()(uid);
+    const auto found = restedAt.find(key);
     const bool isKnown = found != restedAt.end();
     const UnixTime rested = isKnown ? std::max(found->second, now) : now;
     if (rested - now > (BattlesInABurst - 1) * SecondsPerBattle) return false;
@@ -18,7 +20,7 @@ bool ScorePace::Take(const std::string& uid, UnixTime now) {
         // A flood of made-up players must not push out the pace of the real ones.
         if (restedAt.size() >= MaxPlayers) return false;
     }
-    restedAt[uid] = rested + SecondsPerBattle;
+    restedAt[key] = rested + SecondsPerBattle;
     return true;
 }
 

@@ -21,8 +21,9 @@ public:
     bool Take(const std::string& uid, UnixTime now);
 
 private:
-    /// When each player's allowance is whole again; a player whose time has come needs no entry.
-    std::unordered_map<std::string, UnixTime> restedAt;
+    /// When each player's allowance is whole again; a player whose time has come needs no entry. By a hash
+    /// of the id, which takes a third of the memory: two players whose hashes meet would share a pace.
+    std::unordered_map<std::size_t, UnixTime> restedAt;
     UnixTime sweptAt = 0;
 };
 
