@@ -3,7 +3,9 @@
 #include <chrono>
 
 #include "measure.h"
+#include "support/headless.h"
 #include "support/raw_web_socket.h"
+#include "support/realtime_peer.h"
 
 namespace kestrun {
 namespace {
@@ -24,7 +26,9 @@ void OneMessageToAThousandSubscribers(benchmark::State& state) {
     server.Start();
     std::vector<std::unique_ptr<RawWebSocket>> subscribers;
     for (int i = 0; i < Subscribers; ++i) {
-        auto& subscriber = subscribers.emplace_back(std::make_unique<RawWebSocket>());
+        // From several addresses, each within what one may hold open.
+        const std::string from = "127.0." + std::to_string(1 + i / 200) + ".1";
+        auto& subscriber = subscribers.emplace_back(std::make_unique<RawWebSocket>(0, from.c_str()));
         subscriber->Send(R"({"type":"subscribe","channel":"global"})");
         if (!subscriber->IsOpen() || !subscriber->Receive()) return state.SkipWithError("No subscription");
     }
@@ -51,6 +55,56 @@ void OneMessageToAThousandSubscribers(benchmark::State& state) {
     state.SetLabel("1,000 subscribers over loopback; target: at most 20 ms, server at most 40 MB");
 }
 BENCHMARK(OneMessageToAThousandSubscribers)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// Every player of a lobby on the chat service, each publishing as often as the game lets it and reading
+/// all it hears; the server's memory is sampled throughout.
+void ChatServiceFanOut(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto count = static_cast<int>(state.range(0));
+    RealServer server;
+    server.Start();
+    const Address service = PrivateAddress().Of(RealtimeService::Chat);
+    std::vector<std::unique_ptr<ChatPeer>> players;
+    for (int i = 0; i < count; ++i)
+        players.push_back(std::make_unique<ChatPeer>(service, "127.0." + std::to_string(1 + i / 100) + ".1"));
+    std::size_t heard = 0;
+    const auto pollAll = [&] {
+        for (const auto& player : players) {
+            player->Poll();
+            heard += player->heard.size();
+            player->heard.clear();
+        }
+    };
+    if (!WaitFor([&] {
+            pollAll();
+            return std::ranges::all_of(players, [](const auto& player) { return player->isConnected; });
+        })) {
+        return state.SkipWithError("Not all connected");
+    }
+    for (int i = 0; i < count; ++i) {
+        players[i]->Say(chat::Hello{{"kestrun-chat", "eu", "1.0"}, "p" + std::to_string(i)});
+        players[i]->Say(chat::Subscribe{{"global"}, 0});
+    }
+    const std::string line(150, 'w');
+    double peakMegabytes = 0;
+    for ([[maybe_unused]] auto iteration : state) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        for (auto nextRound = Clock::now(); Clock::now() < end;) {
+            if (Clock::now() >= nextRound) {
+                for (const auto& player : players) player->Say(chat::Publish{"global", chat::Text{line}});
+                nextRound += std::chrono::milliseconds(500);
+                peakMegabytes = std::max(peakMegabytes, server.ResidentMegabytes());
+            }
+            pollAll();
+        }
+    }
+    state.counters["server_peak_mb"] = peakMegabytes;
+    state.counters["dropped"] = static_cast<double>(
+        std::ranges::count_if(players, [](const auto& player) { return player->endedBy.has_value(); }));
+    state.counters["heard_per_player_per_second"] = static_cast<double>(heard) / count / 10;
+    state.SetLabel(std::to_string(count) + " players, each publishing twice a second on one channel");
+}
+BENCHMARK(ChatServiceFanOut)->Arg(300)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace kestrun

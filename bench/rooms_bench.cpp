@@ -55,7 +55,9 @@ double ThreadSeconds(const std::string& name) {
 
 /// A player who barks and talks to the one other player in its room.
 struct Player {
-    explicit Player(const Address& server) : peer(server) {}
+    /// A hundred players to an address, as from as many households, each within what one may take.
+    Player(const Address& server, int number)
+        : peer(server, "127.0." + std::to_string(1 + number / 100) + ".1") {}
 
     RealtimePeer peer;
     std::chrono::steady_clock::time_point nextBark;
@@ -86,7 +88,7 @@ bool PollUntil(std::vector<std::unique_ptr<Player>>& players, const std::functio
 /// Two players in each room, all connected and in.
 std::vector<std::unique_ptr<Player>> FillRooms(const Address& server, int roomCount) {
     std::vector<std::unique_ptr<Player>> players;
-    for (int i = 0; i < roomCount * 2; ++i) players.push_back(std::make_unique<Player>(server));
+    for (int i = 0; i < roomCount * 2; ++i) players.push_back(std::make_unique<Player>(server, i));
     PollUntil(players, [&] {
         return std::ranges::all_of(players, [](const auto& p) { return p->peer.isConnected; });
     });

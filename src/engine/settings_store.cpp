@@ -15,6 +15,12 @@ SettingsStore::SettingsStore(QString filePath) : path(std::move(filePath)) {
         SetAside(file.errorString());
         return;
     }
+    // Ours stays within a few kilobytes; a huge one would be read whole, and written again on every save.
+    if (file.size() > MaxFileBytes) {
+        file.close();
+        SetAside("larger than " + QString::number(MaxFileBytes >> 10) + " KiB");
+        return;
+    }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     values = document.object();
     if (!document.isObject()) SetAside("not a JSON object");

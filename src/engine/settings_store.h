@@ -8,7 +8,10 @@ namespace kestrun {
 /// The player's integers and strings, kept in one JSON file. A key of the other type reads as missing.
 class SettingsStore {
 public:
-    /// A file that cannot be read is moved aside with a warning, and the store starts empty.
+    static constexpr qint64 MaxFileBytes = 1 << 20;
+
+    /// A file that cannot be read, or is larger than `MaxFileBytes`, is moved aside with a warning, and
+    /// the store starts empty.
     explicit SettingsStore(QString path);
 
     bool HasKey(const QString& key) const { return values.contains(key); }

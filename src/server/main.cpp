@@ -27,6 +27,7 @@ std::string Help() {
            Server::DefaultDataDir().string() +
            ").\n"
            "  --cert PEM --key PEM  Serves HTTPS with this certificate and its key.\n"
+           "  --new-database        Sets an empty or damaged database aside and begins a new one.\n"
            "  -h, --help            Displays this help.\n"
            "  -v, --version         Displays the version.";
 }
@@ -41,6 +42,10 @@ Arguments ParseArguments(int argc, char** argv) {
         if (word == "-h" || word == "--help") Answer(Help());
         if (word == "-v" || word == "--version") Answer("kestrun-server " KESTRUN_VERSION);
 
+        if (word == "--new-database") {
+            values[word] = "yes";
+            continue;
+        }
         const std::string name = word.substr(0, word.find('='));
         if (!values.contains(name)) throw StartError("Unknown option '" + word + "'.");
         if (name == word && i + 1 == argc) throw StartError("Missing value after '" + name + "'.");
@@ -76,7 +81,7 @@ void Run(int argc, char** argv) {
     const Arguments values = ParseArguments(argc, argv);
     const HttpOptions options = ToHttpOptions(values);
     AllowManyConnections();
-    const Server server(options, values.at("--data-dir"));
+    const Server server(options, values.at("--data-dir"), values.contains("--new-database"));
     LogServer(std::string("Serving ") + (options.keyFile.empty() ? "http://" : "https://") +
               options.listen.ToString() + " from " + values.at("--data-dir"));
 

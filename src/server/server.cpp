@@ -2,20 +2,41 @@
 
 #include <unistd.h>
 
+#include <ctime>
+
 #include "server/api/api.h"
 
 namespace kestrun {
 namespace {
 
-std::unique_ptr<Api> OpenApi(const std::filesystem::path& dataDir) {
+/// A store that lost its players is not quietly begun anew: the operator decides.
+void CheckStore(const std::string& databaseFile, bool startNewStore) {
+    const auto damage = Database::FindDamage(databaseFile);
+    if (!damage) return;
+    if (!startNewStore) {
+        throw StartError(databaseFile + ": " + *damage +
+                         ". Restore it from a backup, or start with --new-database to set it aside.");
+    }
+    const std::string aside = databaseFile + ".damaged-" + std::to_string(std::time(nullptr));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ignored;
+        std::filesystem::rename(databaseFile + suffix, aside + suffix, ignored);
+    }
+    LogServer("Set " + databaseFile + " aside as " + aside + " and began a new one.");
+}
+
+std::unique_ptr<Api> OpenApi(const std::filesystem::path& dataDir, RoomRecords& roomRecords,
+                             bool startNewStore) {
     std::error_code failure;
     create_directories(dataDir, failure);
     if (failure || access(dataDir.c_str(), W_OK) != 0) {
         throw StartError("Cannot write to the data folder '" + dataDir.string() + "'.");
     }
     const std::string databaseFile = dataDir / "kestrun.db";
+    ServerSettings settings = ServerSettings::Load(dataDir / ServerSettings::FileName);
+    CheckStore(databaseFile, startNewStore);
     try {
-        return std::make_unique<Api>(ServerSettings::Load(dataDir / ServerSettings::FileName), databaseFile);
+        return std::make_unique<Api>(std::move(settings), databaseFile, &roomRecords);
     } catch (const SQLite::Exception& error) {
         throw StartError(databaseFile + ": " + error.what());
     }
@@ -23,12 +44,14 @@ std::unique_ptr<Api> OpenApi(const std::filesystem::path& dataDir) {
 
 }  // namespace
 
-Server::Server(const HttpOptions& options, const std::filesystem::path& dataDir)
+Server::Server(const HttpOptions& options, const std::filesystem::path& dataDir, bool startNewStore)
     : http(options),
-      rooms(options.listen.Of(RealtimeService::Rooms)),
-      voice(options.listen.Of(RealtimeService::Voice)),
+      rooms(options.listen.Of(RealtimeService::Rooms), RealtimeServer<RoomService>::MaxPeers,
+            SteadyMilliseconds, &roomRecords, RoomService::Kind::Game),
+      voice(options.listen.Of(RealtimeService::Voice), RealtimeServer<RoomService>::MaxPeers,
+            SteadyMilliseconds, &roomRecords, RoomService::Kind::Voice),
       chat(options.listen.Of(RealtimeService::Chat)) {
-    api = OpenApi(dataDir);
+    api = OpenApi(dataDir, roomRecords, startNewStore);
     http.Serve([this](const HttpCall& call) { return api->Handle(call, std::time(nullptr)); });
 }
 

@@ -14,13 +14,16 @@ class Api;
 /// Everything that games talk to. It serves from threads of its own for as long as it lives.
 class Server {
 public:
-    /// Throws a `StartError`. With its port taken, it has touched no file.
-    Server(const HttpOptions& options, const std::filesystem::path& dataDir);
+    /// Throws a `StartError`, also for a database that is empty or damaged, which `startNewStore` sets
+    /// aside instead. With its port taken, it has touched no file.
+    Server(const HttpOptions& options, const std::filesystem::path& dataDir, bool startNewStore = false);
     ~Server();
 
     static std::filesystem::path DefaultDataDir();
 
 private:
+    /// What the rooms saw, for the voice and the API; it outlives all three.
+    RoomRecords roomRecords;
     // The network goes first, and with it every use of the API.
     std::unique_ptr<Api> api;
     HttpServer http;

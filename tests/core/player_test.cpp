@@ -48,6 +48,18 @@ TEST_F(PlayerData, AnIdentityIsMadeOnceAndSaved) {
     EXPECT_EQ(Data::CurrentMatchType(), "quick");
 }
 
+TEST_F(PlayerData, AnIdThatTheServerWouldRefuseIsMadeAnew) {
+    const QString kept = "0123456789abcdef0123456789abcdef";
+    for (const QString& mangled : {QString("a b"), kept.toUpper(), kept + "0", kept.left(31) + "g"}) {
+        app.settings.SetString("PlayerUid", mangled);
+        const QString uid = Data::PlayerUid();
+        EXPECT_THAT(uid.toStdString(), testing::MatchesRegex("[0-9a-f]{32}")) << mangled.toStdString();
+        EXPECT_EQ(Saved().GetString("PlayerUid"), uid);
+    }
+    app.settings.SetString("PlayerUid", kept);
+    EXPECT_EQ(Data::PlayerUid(), kept);
+}
+
 TEST_F(PlayerData, NamesAreMaskedWhenSavedAndAgainWhenShown) {
     Ban("cat");
     Data::SavePlayerName("  Cat Rex ");

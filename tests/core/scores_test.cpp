@@ -11,7 +11,7 @@ protected:
     using Client = LeaderboardApiClient;
 
     ScoreClient() {
-        app.settings.SetString("PlayerUid", "a b");
+        app.settings.SetString("PlayerUid", "abcdef0123456789abcdef0123456789");
         MatchPlayerData::SavePlayerName("Ann");
     }
 
@@ -58,12 +58,12 @@ TEST_F(ScoreClient, SendsWhatIsStoredAtTheMomentOfTheCall) {
     EXPECT_THAT(
         sent,
         testing::ElementsAre(
-            R"(https://dogs.test/api/submit_score.php {"player_uid":"a b","player_name":"Ann","avatar_id":"avatar_01",)"
+            R"(https://dogs.test/api/submit_score.php {"player_uid":"abcdef0123456789abcdef0123456789","player_name":"Ann","avatar_id":"avatar_01",)"
             R"("score":70,"score_delta":12,"score_update_mode":"match_result","opponent_player_uid":"rival",)"
             R"("opponent_player_name":"Opponent","opponent_avatar_id":"avatar_01","opponent_score":0,)"
             R"("opponent_score_delta":-30,"online_seconds":0,"pvp_matches":4,"friend_matches":0})",
             R"(https://dogs.test/api/submit_bot_score.php {"bot_uid":"bot","score":0})",
-            "https://dogs.test/api/leaderboard.php?limit=200&player_uid=a%20b GET",
+            "https://dogs.test/api/leaderboard.php?limit=200&player_uid=abcdef0123456789abcdef0123456789 GET",
             "http://127.0.0.1:7650/gamehub_kestrun/api/bot_opponent.php?player_score=9 GET"));
 }
 
@@ -113,6 +113,23 @@ TEST_F(ScoreClient, TheLeaderboardIsAskedOnceMoreWithoutThePlayer) {
     EXPECT_TRUE(http->sent.back().url.endsWith("leaderboard.php?limit=1"));
     EXPECT_EQ(TakeWarnings("Retrying leaderboard without player_uid"), 2);
     EXPECT_EQ(TakeWarnings("[Leaderboard] "), 4);
+}
+
+TEST_F(ScoreClient, RowsBeyondTheAskedNumberAreDropped) {
+    std::string rows;
+    for (int i = 1; i <= 3000; ++i)
+        rows += std::string(i > 1 ? "," : "") + R"({"rank":)" + std::to_string(i) + "}";
+    http->scripted = {{"", QByteArray::fromStdString(R"({"status":"ok","top":[)" + rows + "]}")}};
+    std::vector<int> ranks;
+    Client::LoadLeaderboard(100,
+                            {&owner,
+                             [&](const LeaderboardResponse& reply) {
+                                 for (const auto& row : reply.top) ranks.push_back(row.rank);
+                             }},
+                            failed);
+    Step(3);
+    ASSERT_EQ(ranks.size(), 100);
+    EXPECT_EQ(ranks.back(), 100);
 }
 
 TEST_F(ScoreClient, OnlyAnOkReplyGivesABot) {

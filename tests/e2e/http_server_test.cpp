@@ -2,6 +2,7 @@
 
 #include "game_test.h"
 #include "support/headless.h"
+#include "support/raw_web_socket.h"
 #include "support/real_server.h"
 
 namespace kestrun {
@@ -9,8 +10,10 @@ namespace {
 
 class HttpSockets : public testing::Test {
 protected:
-    void Serve(std::chrono::milliseconds deadline) {
-        server.emplace(HttpOptions{.listen = PrivateAddress(), .deadline = deadline});
+    void Serve(std::chrono::milliseconds deadline, int connectionsPerAddress = 256) {
+        server.emplace(HttpOptions{.listen = PrivateAddress(),
+                                   .deadline = deadline,
+                                   .connectionsPerAddress = connectionsPerAddress});
         server->Serve([](const HttpCall& call) { return HttpReply{200, call.method + call.body}; });
     }
 
@@ -45,6 +48,50 @@ TEST_F(HttpSockets, ASlowRequestIsCutOffHoweverSteadilyItTrickles) {
     trickling.Write("POST / HTTP/1.1\r\nContent-Length: 16000\r\n\r\n");
     EXPECT_TRUE(WaitFor([&] { return !trickling.Write(" "); }));
     EXPECT_EQ(silent.Call("echo").status, 0);
+}
+
+TEST_F(HttpSockets, OneAddressHoldingConnectionsOpenKeepsNobodyElseOut) {
+    using Clock = std::chrono::steady_clock;
+    Serve(std::chrono::seconds(60), 20);
+    // Slow requests that never end, as many as the address may keep, and then more.
+    std::vector<std::unique_ptr<RawHttp>> held;
+    for (int i = 0; i < 20; ++i) {
+        held.push_back(std::make_unique<RawHttp>());
+        EXPECT_EQ(held.back()->Call("echo").status, 200);
+        held.back()->Write("POST / HTTP/1.1\r\nContent-Length: 16000\r\n\r\n");
+    }
+    int refused = 0;
+    for (int i = 0; i < 40; ++i) refused += RawHttp().Call("echo").status == 503;
+    EXPECT_EQ(refused, 40);
+
+    std::vector<Clock::duration> latencies;
+    for (int i = 0; i < 50; ++i) {
+        const auto start = Clock::now();
+        RawHttp honest(0, "127.0.0.3");
+        if (honest.Call("echo", "1").body == "POST1") latencies.push_back(Clock::now() - start);
+    }
+    ASSERT_EQ(latencies.size(), 50);
+    std::ranges::sort(latencies);
+    EXPECT_LT(latencies.back(), std::chrono::seconds(1));
+    RecordProperty(
+        "honest_p99_us",
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(latencies[49]).count()));
+
+    // Room again once one is let go.
+    held.pop_back();
+    EXPECT_TRUE(WaitFor([] { return RawHttp().Call("echo").status == 200; }));
+}
+
+TEST_F(HttpSockets, AChatPeerThatFloodsWithPingsIsDroppedAndTheRestTalkOn) {
+    Serve(std::chrono::seconds(60));
+    RawWebSocket flooding;
+    RawWebSocket reader;
+    ASSERT_TRUE(flooding.IsOpen() && reader.IsOpen());
+    for (int i = 0; i < 2000 && flooding.Ping(); ++i) {
+    }
+    EXPECT_EQ(flooding.Receive(), std::nullopt);
+    reader.Send(R"({"type":"subscribe","channel":"en"})");
+    EXPECT_THAT(reader.Receive(), testing::Optional(testing::HasSubstr("subscribed")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "game_test.h"
+#include "server/store/database.h"
 #include "support/real_server.h"
 
 namespace kestrun {
@@ -145,6 +146,25 @@ TEST_F(Program, TheServerSaysInOneLineWhyItCannotStart) {
 
     WriteFile(folder.filePath("kestrun.db"), QByteArray(5000, 'x'));
     EXPECT_THAT(answer({}), refusal("not a database"));
+    // Empty or damaged, a store is not quietly begun anew.
+    WriteFile(folder.filePath("kestrun.db"), {});
+    EXPECT_THAT(answer({}), refusal("empty.*--new-database"));
+    QFile written(KESTRUN_SOURCE_DIR "/tests/server/data/kestrun-v1.db");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QByteArray damaged = written.readAll();
+    damaged.replace(3 * 4096 + 8, 3000, QByteArray(3000, '\xff'));
+    WriteFile(folder.filePath("kestrun.db"), damaged);
+    EXPECT_THAT(answer({}), refusal("damaged.*--new-database"));
+    {
+        QProcess server;
+        Start(server, {"--data-dir", folder.path(), "--new-database"}, "kestrun-server");
+        ASSERT_TRUE(
+            WaitFor([&] { return server.waitForReadyRead(100), server.peek(4096).contains("Serving"); }, 30));
+        server.terminate();
+        EXPECT_EQ(Outcome(server).first, 0);
+        EXPECT_EQ(QDir(folder.path()).entryList({"kestrun.db.damaged-*"}).size(), 1);
+        EXPECT_EQ(Database::FindDamage(folder.filePath("kestrun.db").toStdString()), std::nullopt);
+    }
     WriteFile(folder.filePath("server.json"), R"({"energy": {"max_energy": 0}})");
     EXPECT_THAT(answer({}), refusal("max_energy"));
 

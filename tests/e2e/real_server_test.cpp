@@ -135,10 +135,17 @@ TEST_F(AgainstRealServer, EndingItUnderLoadLosesNothingAcknowledged) {
             std::vector<std::jthread> clients;
             for (int i = 0; i < Clients; ++i) {
                 clients.emplace_back([&, i] {
+                    // Each message is counted once, as a score once was; scores now move only as fast as
+                    // battles.
                     RawHttp http;
-                    const std::string win = WriteJson(api::LeaderboardSubmitRequest<>{
-                        .player_uid = uid(i), .score_delta = 1, .score_update_mode = "delta"});
-                    while (acknowledged[i] < 1e5 && http.Call("submit_score.php", win).status == 200)
+                    const auto message = [&] {
+                        return WriteJson(
+                            api::ChatSubmitRequest<>{.message_id = uid(i) + std::to_string(acknowledged[i]),
+                                                     .player_uid = uid(i),
+                                                     .message = "woof"});
+                    };
+                    while (acknowledged[i] < 1e5 &&
+                           http.Call("chat_messages_v3.php", message()).status == 200)
                         ++acknowledged[i];
                 });
             }
@@ -149,7 +156,9 @@ TEST_F(AgainstRealServer, EndingItUnderLoadLosesNothingAcknowledged) {
 
         Api stored({}, server.folder.filePath("kestrun.db").toStdString());
         for (int i = 0; i < Clients; ++i) {
-            EXPECT_THAT(stored.players.Score(uid(i)) - acknowledged[i], testing::AnyOf(0, 1));
+            const int counted = *stored.database.SelectOne<int>(
+                "SELECT chat_messages FROM players WHERE player_uid = ?", uid(i));
+            EXPECT_THAT(counted - acknowledged[i], testing::AnyOf(0, 1));
         }
     }
 }

@@ -94,13 +94,13 @@ TEST_F(ChatOverLoopback, ASubscriberThatDoesNotReadIsDroppedWhileTheOthersHearEv
     LoopbackChatter reader(network, ChatUrl());
     ASSERT_TRUE(reader.Join("en"));
 
-    // In rounds that the reader keeps up with, each publisher within its rate: together far more than the
-    // stalled peer's buffers and queue hold.
-    constexpr int Publishers = 3;
+    // In rounds that the reader keeps up with, each publisher within its rate of frames and bytes:
+    // together far more than the stalled peer's buffers and queue hold.
+    constexpr int Publishers = 20;
     constexpr int Rounds = 10;
     constexpr int EachSends = 3;
     constexpr int Total = Publishers * Rounds * EachSends;
-    const QString filler(14 << 10, 'x');
+    const QString filler(600, 'x');
     std::vector<std::unique_ptr<LoopbackChatter>> publishers;
     for (int i = 0; i < Publishers; ++i) {
         publishers.push_back(std::make_unique<LoopbackChatter>(network, ChatUrl()));

@@ -42,7 +42,11 @@ TEST_F(Settings, SurviveARestartWithTheirTypes) {
 
 TEST_F(Settings, EveryBrokenFileIsKeptAside) {
     const std::pair<QByteArray, QString> cases[] = {
-        {"{\"Score\": 1", ".broken"}, {"\xff\x01garbage", ".broken2"}, {"", ".broken3"}, {"[1]", ".broken4"}};
+        {"{\"Score\": 1", ".broken"},
+        {"\xff\x01garbage", ".broken2"},
+        {"", ".broken3"},
+        {"[1]", ".broken4"},
+        {"{\"Big\": \"" + QByteArray(SettingsStore::MaxFileBytes, 'x') + "\"}", ".broken5"}};
     for (const auto& [content, suffix] : cases) {
         QFile file(path);
         file.open(QIODevice::WriteOnly);

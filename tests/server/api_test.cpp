@@ -1,5 +1,8 @@
 #include "server/api/api.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "game_test.h"
 #include "server/errors.h"
 #include "support/real_server.h"
@@ -35,7 +38,9 @@ protected:
         return text;
     }
 
+    /// Each a battle's time after the last, as a game sends it.
     json::value Delta(const std::string& uid, int delta, const std::string& name = {}) {
+        now += ScorePace::SecondsPerBattle;
         return Post("submit_score.php", {{"player_uid", uid},
                                          {"player_name", name},
                                          {"score", 9999},
@@ -43,6 +48,7 @@ protected:
                                          {"score_update_mode", "delta"}});
     }
     json::value Win(const std::string& winner, const std::string& loser) {
+        now += ScorePace::SecondsPerBattle;
         return Post("submit_score.php", {{"player_uid", winner},
                                          {"score_delta", 15},
                                          {"score_update_mode", "match_result"},
@@ -66,7 +72,8 @@ protected:
                                              {"message", text}});
     }
 
-    Api server{{}, ":memory:"};
+    RoomRecords rooms;
+    Api server{{}, ":memory:", &rooms};
     UnixTime now = 20'000 * SecondsPerDay;
     const std::string ann = NumberedUid(1);
     const std::string bob = NumberedUid(2);
@@ -86,21 +93,82 @@ TEST_F(ServerApi, OnlyABattleChangesAScoreAndByNoMoreThanItCan) {
     EXPECT_EQ(Delta(ann, -50).at("score"), 0);
 }
 
-TEST_F(ServerApi, AMatchResultMovesBothPlayersOrNeither) {
+TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSenderWin) {
     Delta(bob, 20, "Bob");
-    EXPECT_EQ(Win(ann, bob).at("score"), 15);
-    EXPECT_EQ(Profile(bob, "player_name score"), "Bob 8");
-    Win(ann, NumberedUid(3));
-    EXPECT_EQ(Profile(NumberedUid(3), "player_name score"), "Loser 0");
+    const auto bobs = [this] { return Profile(bob, "player_name score"); };
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 15 opponent unchanged: no such battle");
+    EXPECT_EQ(bobs(), "Bob 20");
 
-    for (const std::string& opponent : {ann, std::string("bot_001"), std::string()}) {
+    rooms.RecordBattle(ann, bob);
+    rooms.RecordBattle(bob, ann);
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 30 ");
+    EXPECT_EQ(bobs(), "Bob 8");
+    // Once only; and the other battle was won by the other.
+    EXPECT_EQ(Win(ann, bob).at("score"), 45);
+    EXPECT_EQ(bobs(), "Bob 8");
+    EXPECT_EQ(Win(bob, ann).at("score"), 23);
+    EXPECT_EQ(Profile(ann, "score"), "33");
+
+    // A stranger is introduced by the battle, and a winner never raises the loser nor lowers itself.
+    const std::string carl = NumberedUid(3);
+    rooms.RecordBattle(ann, carl);
+    now += ScorePace::SecondsPerBattle;
+    const json::value raised = Post("submit_score.php", {{"player_uid", ann},
+                                                         {"score_delta", -30},
+                                                         {"score_update_mode", "match_result"},
+                                                         {"opponent_player_uid", carl},
+                                                         {"opponent_player_name", "Carl"},
+                                                         {"opponent_score_delta", 50}});
+    EXPECT_EQ(raised.at("score"), 33);
+    EXPECT_EQ(Profile(carl, "player_name score"), "Carl 0");
+}
+
+TEST_F(ServerApi, ABadOpponentCostsTheWinnerNothingButTheOpponentsChange) {
+    rooms.RecordBattle(ann, ann);
+    int expected = 0;
+    for (const std::string& opponent : {ann, std::string("bot_031"), std::string(), std::string(33, 'a')}) {
+        now += ScorePace::SecondsPerBattle;
         const json::object body{{"player_uid", ann},
                                 {"score_delta", 15},
                                 {"score_update_mode", "match_result"},
-                                {"opponent_player_uid", opponent}};
-        EXPECT_EQ(Call("POST", "submit_score.php", serialize(body)).status, 400);
+                                {"opponent_player_uid", opponent},
+                                {"opponent_score_delta", -15}};
+        const json::value reply = Post("submit_score.php", body);
+        expected += 15;
+        EXPECT_EQ(Pick(reply, "status score"), "ok " + std::to_string(expected)) << opponent;
+        EXPECT_THAT(Pick(reply, "message"), testing::StartsWith("opponent unchanged: opponent_player_uid"));
     }
-    EXPECT_EQ(Profile(ann, "score"), "30");
+    EXPECT_EQ(Get("player_profile.php?player_uid=bot_031").at("profile").at("score"), 3900);
+}
+
+TEST_F(ServerApi, NoPlayersPointsMoveFasterThanBattlesArePlayed) {
+    const auto delta = [this](const std::string& uid, int points) {
+        return Post("submit_score.php",
+                    {{"player_uid", uid}, {"score_delta", points}, {"score_update_mode", "delta"}});
+    };
+    // A burst for results sent late, then one a battle; a bot battle's result is a delta too.
+    for (int i = 0; i < 200; ++i) delta(ann, 20);
+    EXPECT_EQ(Profile(ann, "score"), "60");
+    EXPECT_EQ(Pick(delta(ann, 20), "status message"), "ok score: faster than battles");
+    now += ScorePace::SecondsPerBattle;
+    EXPECT_EQ(delta(ann, 20).at("score"), 80);
+    EXPECT_EQ(delta(ann, 20).at("score"), 80);
+
+    // A loser's points too, however many battles the rooms saw.
+    for (int i = 0; i < 10; ++i) {
+        delta(bob, 20);
+        rooms.RecordBattle(ann, bob);
+    }
+    now += 100 * ScorePace::SecondsPerBattle;
+    for (int i = 0; i < 10; ++i) {
+        Post("submit_score.php", {{"player_uid", ann},
+                                  {"score_delta", 10},
+                                  {"score_update_mode", "match_result"},
+                                  {"opponent_player_uid", bob},
+                                  {"opponent_score_delta", -20}});
+    }
+    EXPECT_EQ(Profile(bob, "score"), "0");
+    EXPECT_EQ(Profile(ann, "score"), "110");
 }
 
 TEST_F(ServerApi, AProfileKeepsTheHighestCounters) {
@@ -149,7 +217,7 @@ TEST_F(ServerApi, OwnRanksAgreeWithTheListAfterAnyChanges) {
     EXPECT_TRUE(Get("leaderboard.php?player_uid=" + NumberedUid(99)).at("me").is_null());
 }
 
-TEST_F(ServerApi, ANameBelongsToWhoeverTookItFirst) {
+TEST_F(ServerApi, EveryPlayersLatestNameArrivesAndTheCheckTellsWhoHoldsOne) {
     const std::string name = "Rex'); DROP TABLE players; --";
     const auto check = [this](const std::string& uid, const std::string& wanted) {
         return Pick(Post("check_player_name.php", {{"player_uid", uid}, {"player_name", wanted}}),
@@ -158,16 +226,23 @@ TEST_F(ServerApi, ANameBelongsToWhoeverTookItFirst) {
     Delta(ann, 1, name);
     Delta(bob, 1, "Bob");
     EXPECT_EQ(check(ann, name), "ok 1");
-    for (const std::string& taken : {name, std::string("BRUNO"), std::string(" "), std::string(300, 'x')}) {
-        EXPECT_EQ(check(bob, taken), "duplicate 0");
-        Delta(bob, 1, taken);
-    }
-    EXPECT_EQ(Profile(bob, "player_name score"), "Bob 5");
+    for (const std::string& taken : {name, std::string("BRUNO"), std::string(" "), std::string(300, 'x')})
+        EXPECT_EQ(check(bob, taken), "duplicate 0") << taken;
 
-    Delta(bob, 1, "BOB");
-    EXPECT_EQ(Profile(bob, "player_name"), "BOB");
+    // Two new players with the same generated name, or one whose check did not get through.
+    const std::string carl = NumberedUid(3);
+    for (const std::string& uid : {bob, carl}) Delta(uid, 1, "Player#01234");
+    EXPECT_EQ(Profile(bob, "player_name"), "Player#01234");
+    EXPECT_EQ(Profile(carl, "player_name"), "Player#01234");
+    Delta(carl, 1, "REX'); drop table players; --");
+    EXPECT_EQ(Profile(carl, "player_name"), "REX'); drop table players; --");
+    EXPECT_EQ(check(carl, "player#01234"), "duplicate 0");
+
+    // Blank and overlong names are not stored.
+    for (const std::string& bad : {std::string(" "), std::string(300, 'x')}) Delta(bob, 1, bad);
+    EXPECT_EQ(Profile(bob, "player_name score"), "Player#01234 4");
     Delta(ann, 1, "Ann");
-    EXPECT_EQ(check(bob, name), "ok 1");
+    EXPECT_EQ(check(bob, name), "duplicate 0") << "Carl holds it in other letters";
 }
 
 TEST_F(ServerApi, BotsMatchThePlayerAndStayInTheirRank) {
@@ -252,6 +327,15 @@ TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     EXPECT_EQ(Get("chat_messages_v3.php?channel=en").at("messages"), json::array());
     EXPECT_EQ(Pick(Get("leaderboard.php?player_uid=" + ann).at("me"), "band score"), "1 20");
     EXPECT_EQ(Profile(ann, "band"), "1");
+
+    const json::object renamed{{"player_uid", ann},
+                               {"player_name", "Cheat"},
+                               {"avatar_id", "avatar_09"},
+                               {"pvp_matches", 500},
+                               {"online_seconds", 9999}};
+    EXPECT_EQ(Pick(Post("submit_score.php", renamed), "status message band"), "error banned 1");
+    EXPECT_EQ(Pick(Post("submit_player_stats.php", renamed), "status band"), "ok 1");
+    EXPECT_EQ(Profile(ann, "pvp_matches player_name avatar_id"), "0  ");
 }
 
 TEST_F(ServerApi, TheOperatorsExampleReachesTheReplies) {
@@ -330,6 +414,35 @@ TEST_F(ServerApi, BadRequestsGetAMessageAndChangeNothing) {
         EXPECT_THAT(Pick(json::parse(reply.body), "status message"), testing::MatchesRegex("error .+"));
     }
     EXPECT_EQ(changes(), before);
+}
+
+TEST(ServerStore, ADatabaseOfTheFirstVersionIsUpgradedInPlaceAndKeepsEverything) {
+    // Written by the server of that version: Rex with 15 points, a chat message, energy spent, and two
+    // players whose generated names differed in letter case alone, the second of whom lost it.
+    QTemporaryDir folder;
+    const QString file = folder.filePath("kestrun.db");
+    ASSERT_TRUE(QFile::copy(KESTRUN_SOURCE_DIR "/tests/server/data/kestrun-v1.db", file));
+    const std::string rex(32, 'a'), first(32, 'b'), second(32, 'c');
+    for (int opening = 0; opening < 2; ++opening) {
+        Api server({}, file.toStdString());
+        const auto profile = [&](const std::string& uid) {
+            const HttpReply reply = server.Handle(
+                {"GET", std::string(ApiPath) + "/player_profile.php?player_uid=" + uid, ""}, 2'000'000'000);
+            const json::value profile = json::parse(reply.body).at("profile");
+            return std::string(profile.at("player_name").as_string()) + " " + serialize(profile.at("score")) +
+                   " " + serialize(profile.at("leaderboard_rank"));
+        };
+        EXPECT_EQ(profile(rex), "Rex 15 30");
+        EXPECT_EQ(profile(first), "Player#01234 0 32");
+        EXPECT_EQ(server.database.SelectOne<int>("PRAGMA user_version"), 2);
+        EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM chat"), 1);
+        EXPECT_EQ(server.database.SelectOne<int>("SELECT energy FROM energy"), 5);
+
+        const std::string stats = R"({"player_uid":")" + second + R"(","player_name":"player#01234"})";
+        server.Handle({"POST", std::string(ApiPath) + "/submit_player_stats.php", stats}, 2'000'000'000);
+        EXPECT_EQ(profile(second), "player#01234 0 32");
+        EXPECT_EQ(Database::FindDamage(file.toStdString()), std::nullopt);
+    }
 }
 
 TEST(ServerSettingsFile, AMistakeIsNamed) {

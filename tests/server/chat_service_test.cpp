@@ -179,5 +179,20 @@ TEST_F(ChatRules, APublisherWithinTheRateIsNeverCutOff) {
     EXPECT_FALSE(IsDropped(ann));
 }
 
+TEST_F(ChatRules, ManyPublishersWithinTheirRatesAreRelayedNoFasterThanTheServiceAllows) {
+    // 300 players on one channel, each publishing as fast as its own rate allows, for ten seconds.
+    std::vector<PeerId> players;
+    for (int i = 0; i < 300; ++i) players.push_back(Subscriber("p" + std::to_string(i), "global"));
+    for (int tenth = 0; tenth < 100; ++tenth, now += 100) {
+        for (const PeerId player : players) {
+            if (tenth % 5 == 0) Say(player, Publish{"global", Text{"woof"}});
+        }
+    }
+    const std::size_t heard = Messages(players[0]).size();
+    EXPECT_LE(heard, ChatService::RelayBurst + 10 * ChatService::RelaysPerSecond);
+    EXPECT_GE(heard, 10 * ChatService::RelaysPerSecond);
+    EXPECT_TRUE(host.dropped.empty());
+}
+
 }  // namespace
 }  // namespace kestrun::chat

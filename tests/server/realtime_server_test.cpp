@@ -33,10 +33,19 @@ bool EnterRoom(RealtimePeer& peer, const std::string& room) {
     return WaitFor([&] { return peer.Poll(), peer.Last<Entered>() || peer.endedBy; }) && !peer.endedBy;
 }
 
+std::optional<ENetAddress> ToEnet(const char* host) {
+    ENetAddress address{0, 0};
+    if (enet_address_set_host_ip(&address, host) != 0) return std::nullopt;
+    return address;
+}
+
 /// ENet itself, which sends what `EnetHost` never would.
 class RawClient {
 public:
-    explicit RawClient(const Address& server) : host(enet_host_create(nullptr, 1, 2, 0, 0)) {
+    /// From `from`, when given, and else from wherever the system chooses.
+    explicit RawClient(const Address& server, const char* from = nullptr)
+        : bound(from ? ToEnet(from) : std::nullopt),
+          host(enet_host_create(bound ? &*bound : nullptr, 1, 2, 0, 0)) {
         ENetAddress address{0, server.port};
         enet_address_set_host_ip(&address, server.host.c_str());
         peer = enet_host_connect(host, &address, 2, 0);
@@ -65,6 +74,7 @@ public:
         enet_socket_send(host->socket, &peer->address, &buffer, 1);
     }
 
+    std::optional<ENetAddress> bound;
     ENetHost* host;
     ENetPeer* peer;
 };
@@ -153,6 +163,39 @@ TEST_F(RealtimeSockets, AFullServerSaysSo) {
     EXPECT_TRUE(WaitFor([&] { return third.Poll(), third.endedBy.has_value(); }, 10));
     EXPECT_EQ(third.endedBy, DisconnectCause::ServerFull);
     EXPECT_TRUE(PairStillTalks());
+}
+
+TEST(RealtimeOrigins, OneAddressTakesOnlyItsShareOfSlotsAndHandshakesWhileAnotherStillConnects) {
+    const Address address{PrivateAddress().host, 17715};
+    const auto server =
+        EnetHost::Listen(address, 64, {.peers = 8, .connectsPerSecond = 2, .connectBurst = 16});
+    ASSERT_TRUE(server);
+    RoomService service(*server);
+    // Every peer of this process comes from one address.
+    std::vector<std::unique_ptr<RealtimePeer>> flood;
+    for (int i = 0; i < 40; ++i) flood.push_back(std::make_unique<RealtimePeer>(address));
+    const auto poll = [&] {
+        server->Poll(service);
+        for (const auto& peer : flood) peer->Poll();
+    };
+    const auto count = [&](const std::function<bool(const RealtimePeer&)>& test) {
+        return std::ranges::count_if(flood, [&](const auto& peer) { return test(*peer); });
+    };
+    const auto isSettled = [&] {
+        return count([](const RealtimePeer& peer) { return peer.isConnected || peer.endedBy.has_value(); }) ==
+               40;
+    };
+    EXPECT_TRUE(WaitFor([&] { return poll(), isSettled(); }, 20));
+    const auto connected = count([](const RealtimePeer& peer) { return peer.isConnected && !peer.endedBy; });
+    const auto full =
+        count([](const RealtimePeer& peer) { return peer.endedBy == DisconnectCause::ServerFull; });
+    EXPECT_EQ(connected, 8);
+    // The burst of handshakes were answered plainly; the rest, a few a second, heard nothing.
+    EXPECT_GE(full, 8);
+    EXPECT_LE(full, 24);
+
+    RawClient other(address, "127.0.0.2");
+    EXPECT_EQ(other.Next(poll).type, ENET_EVENT_TYPE_CONNECT);
 }
 
 TEST_F(RealtimeSockets, APeerThatStopsReadingIsDroppedAfterFiveSecondsAndTheRoomTalksOn) {

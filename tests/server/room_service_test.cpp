@@ -69,8 +69,26 @@ protected:
 
     bool IsDropped(PeerId peer) const { return std::ranges::find(host.dropped, peer) != host.dropped.end(); }
 
+    /// Properties of a battle room: the game's players with their ids, and a start time once it has begun.
+    std::vector<PeerId> GatherForBattle(const std::string& name, const std::string& matchType = "quick") {
+        std::vector<PeerId> peers;
+        for (int i = 0; i < 2; ++i) {
+            peers.push_back(Connect());
+            Enter(peers.back(), {i == 0 ? Entry::Create : Entry::Join,
+                                 "",
+                                 name,
+                                 {.maxPlayers = 2, .properties = {{"matchType", matchType}}}});
+            Say(peers.back(), PlayerProperties{{{"uid", Uid(i)}}});
+        }
+        for (const PeerId peer : peers) Heard(peer);
+        return peers;
+    }
+    static std::string Uid(int i) { return std::string(32, static_cast<char>('a' + i)); }
+
     FakeHost host;
-    RoomService service{host, [] { return Clock{1000}; }};
+    Clock now = 1000;
+    RoomRecords records;
+    RoomService service{host, [this] { return now; }, &records};
     PeerId nextPeer = 1;
 };
 
@@ -290,6 +308,142 @@ TEST_F(RoomRules, WhenTheMasterLeavesTheEarliestOfTheOthersIsMaster) {
     Say(peers[0], Leave{});
     EXPECT_EQ(service.RoomCount(), 0);
     EXPECT_EQ(Enter(peers[0], {Entry::Join, "", "yard"}), Outcome{Failure::NoSuchRoom});
+}
+
+TEST_F(RoomRules, GuessingRoomNumbersFromOneAddressSoonFindsNothingWhileOthersStillJoin) {
+    const PeerId friendly = Connect();
+    Enter(friendly, {Entry::Create, "", "123456", {.maxPlayers = 2, .isVisible = false}});
+    // 300 peers of one address, each guessing in turn.
+    std::vector<PeerId> guessers;
+    for (int i = 0; i < 300; ++i) {
+        host.origins[nextPeer] = 7;
+        guessers.push_back(Connect());
+    }
+    int failures = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (const PeerId guesser : guessers) {
+            const auto number = std::to_string(100000 + round * 300 + static_cast<int>(guesser));
+            failures += Enter(guesser, {Entry::Join, "", number}) == Outcome{Failure::NoSuchRoom};
+        }
+    }
+    EXPECT_EQ(failures, 3000);
+    EXPECT_EQ(Enter(guessers[0], {Entry::Join, "", "123456"}), Outcome{Failure::NoSuchRoom});
+    // Nor does making rooms tell which names are taken.
+    EXPECT_EQ(Enter(guessers[2], {Entry::Create, "", "654321"}), Outcome{Failure::NameTaken});
+    EXPECT_TRUE(host.dropped.empty());
+
+    // The budget comes back slowly, one try at a time; another address was never short of one.
+    now += 5000;
+    EXPECT_EQ(Enter(guessers[1], {Entry::Join, "", "654321"}), Outcome{Failure::NoSuchRoom});
+    EXPECT_EQ(Enter(guessers[1], {Entry::Join, "", "123456"}), Outcome{Failure::NoSuchRoom});
+    for (int typo = 0; typo < 5; ++typo) Enter(Connect(), {Entry::Join, "", "12345" + std::to_string(typo)});
+    EXPECT_EQ(Enter(Connect(), {Entry::Join, "", "123456"}), Outcome{"123456"});
+}
+
+TEST_F(RoomRules, OnlyTheMasterDecidesTheRoomsAccessAndStartAndTheWinnerIsWrittenOnce) {
+    const std::vector<PeerId> peers = GatherForBattle("yard");
+    const PeerId master = peers[0], other = peers[1];
+    const auto echoes = [&](PeerId writer, const RoomProperties& write) {
+        Say(writer, write);
+        const std::size_t heard = HeardOf<RoomProperties>(master).size();
+        EXPECT_EQ(HeardOf<RoomProperties>(other).size(), heard);
+        return heard == 1;
+    };
+    Say(master, SetAccess{false, false});
+    Say(other, SetAccess{true, true});
+    EXPECT_EQ(Enter(Connect(), {Entry::Join, "", "yard"}), Outcome{Failure::RoomClosed});
+
+    EXPECT_FALSE(echoes(other, {{{"battleStartTime", 9000}, {"battleWinnerActor", 0}}}));
+    EXPECT_TRUE(echoes(master, {{{"battleStartTime", 6000}, {"battleWinnerActor", 0}}}));
+    EXPECT_FALSE(echoes(other, {{{"battleStartTime", 9000}}}));
+    // A winner against 0 only, of an actor that has been in the room.
+    EXPECT_FALSE(echoes(other, {{{"battleWinnerActor", 2}}}));
+    EXPECT_FALSE(echoes(other, {{{"battleWinnerActor", 0}}, {{"battleWinnerActor", 0}}}));
+    EXPECT_FALSE(echoes(other, {{{"battleWinnerActor", 3}}, {{"battleWinnerActor", 0}}}));
+    EXPECT_TRUE(echoes(other, {{{"battleWinnerActor", std::int16_t(2)}}, {{"battleWinnerActor", 0}}}));
+    for (const PeerId writer : peers) {
+        EXPECT_FALSE(echoes(writer, {{{"battleWinnerActor", 1}}}));
+        EXPECT_FALSE(echoes(writer, {{{"battleStartTime", 1}, {"battleWinnerActor", 0}}}));
+    }
+    EXPECT_TRUE(echoes(other, {{{"other", 1}}}));
+    EXPECT_TRUE(host.dropped.empty());
+}
+
+TEST_F(RoomRules, ABattleIsOnRecordOnceWhenItsWinnerIsAgreedOnAfterItsStartOutsideFriendRooms) {
+    const struct {
+        const char* room;
+        const char* matchType;
+        Clock startTime;
+        bool isRecorded;
+    } cases[] = {
+        {"quick", "quick", 500, true},
+        {"friend", "friend", 500, false},
+        {"early", "quick", 9000, false},
+    };
+    for (const auto& entry : cases) {
+        const std::vector<PeerId> peers = GatherForBattle(entry.room, entry.matchType);
+        Say(peers[0], RoomProperties{{{"battleStartTime", static_cast<std::int32_t>(entry.startTime)},
+                                      {"battleWinnerActor", 0}}});
+        // The loser's client, which left: the winner is written by the one who stayed.
+        Say(peers[0], Leave{});
+        Say(peers[1], RoomProperties{{{"battleWinnerActor", 2}}, {{"battleWinnerActor", 0}}});
+        EXPECT_EQ(records.ClaimBattle(Uid(1), Uid(0)), entry.isRecorded) << entry.room;
+        EXPECT_FALSE(records.ClaimBattle(Uid(1), Uid(0))) << entry.room;
+        EXPECT_FALSE(records.ClaimBattle(Uid(0), Uid(1))) << entry.room;
+    }
+}
+
+class VoiceRooms : public RoomRules {
+protected:
+    PeerId ConnectVoice(std::uint32_t origin) {
+        const PeerId peer = nextVoicePeer++;
+        voiceHost.origins[peer] = origin;
+        voiceHost.Connect(voice, peer);
+        voiceHost.Deliver(voice, peer, wire::Encode(ClientMessage{Hello{VoiceGame}}));
+        voiceHost.TakeSent<ServerMessage>(peer);
+        return peer;
+    }
+    Outcome EnterVoice(PeerId peer, const rooms::Enter& enter) {
+        voiceHost.Deliver(voice, peer, wire::Encode(ClientMessage{enter}));
+        for (const ServerMessage& message : voiceHost.TakeSent<ServerMessage>(peer)) {
+            if (const auto* entered = std::get_if<Entered>(&message)) return entered->roomName;
+            if (const auto* failed = std::get_if<EntryFailed>(&message)) return failed->failure;
+        }
+        return Failure::BadOptions;
+    }
+
+    const Audience VoiceGame{"kestrun voice", Game.region, Game.version};
+    FakeHost voiceHost;
+    RoomService voice{voiceHost, [] { return Clock{1000}; }, &records, RoomService::Kind::Voice};
+    PeerId nextVoicePeer = 1;
+};
+
+TEST_F(VoiceRooms, OnlyTheGameRoomsPlayersEnterItsVoiceRoomAndHearIt) {
+    // Two players of one household, and one from elsewhere.
+    host.origins = {{1, 10}, {2, 10}};
+    const std::vector<PeerId> players = GatherForBattle("123456");
+    const PeerId first = ConnectVoice(10), second = ConnectVoice(10), stranger = ConnectVoice(30),
+                 third = ConnectVoice(10);
+    EXPECT_EQ(EnterVoice(stranger, {Entry::Create, "", "123456_voice_"}), Outcome{Failure::NoSuchRoom});
+    EXPECT_EQ(EnterVoice(first, {Entry::Create, "", "123456_voice_", {.isVisible = false}}),
+              Outcome{"123456_voice_"});
+    EXPECT_EQ(EnterVoice(stranger, {Entry::Join, "", "123456_voice_"}), Outcome{Failure::NoSuchRoom});
+    EXPECT_EQ(EnterVoice(second, {Entry::Join, "", "123456_voice_"}), Outcome{"123456_voice_"});
+    EXPECT_EQ(EnterVoice(third, {Entry::Join, "", "123456_voice_"}), Outcome{Failure::RoomFull});
+    for (const auto& other :
+         {rooms::Enter{Entry::Create, "", "123456"}, rooms::Enter{Entry::Create, "", "654321_voice_"},
+          rooms::Enter{Entry::JoinRandomOrCreate, "", ""}}) {
+        EXPECT_NE(EnterVoice(stranger, other), Outcome{other.roomName}) << other.roomName;
+    }
+
+    voiceHost.Deliver(voice, first, wire::Encode(ClientMessage{rooms::Event{.code = 1, .content = {1}}}));
+    EXPECT_EQ(voiceHost.TakeSent<ServerMessage>(second).size(), 1);
+    EXPECT_TRUE(voiceHost.TakeSent<ServerMessage>(stranger).empty());
+
+    // With the game room gone, so is the way into its voice room.
+    for (const PeerId player : players) Say(player, Leave{});
+    voiceHost.Deliver(voice, second, wire::Encode(ClientMessage{Leave{}}));
+    EXPECT_EQ(EnterVoice(second, {Entry::Join, "", "123456_voice_"}), Outcome{Failure::NoSuchRoom});
 }
 
 }  // namespace

@@ -127,6 +127,27 @@ TEST_F(ChatRelay, APeerThatSendsTooFastIsToldAndThenDropped) {
     EXPECT_THAT(peers.Take(2), testing::ElementsAre(testing::HasSubstr("subscribed"))) << "each has its own";
 }
 
+TEST_F(ChatRelay, BytesAndPingsAreCountedLikeFrames) {
+    for (WebSocketPeer peer = 1; peer <= 3; ++peer) Say(peer, Subscription("subscribe", "en"));
+    for (WebSocketPeer peer = 1; peer <= 3; ++peer) peers.Take(peer);
+    // Twenty frames of the largest size in a second: the first two are relayed, and the sender is dropped.
+    const std::string big = R"({"type":"chat","channel":"en","m":")" + std::string(16'000, 'x') + R"("})";
+    for (int i = 0; i < 20 && peers.dropped.empty(); ++i) Say(1, big);
+    EXPECT_LE(peers.Take(2).size(), 2);
+    EXPECT_THAT(peers.dropped, testing::ElementsAre(1));
+
+    // The game's own messages, a few a second, go on.
+    const std::string line = R"({"type":"chat","channel":"en","m":")" + std::string(450, 'y') + R"("})";
+    for (int second = 0; second < 30; ++second, now += 1) {
+        for (int i = 0; i < 2; ++i) Say(3, line);
+    }
+    EXPECT_EQ(peers.Take(2).size(), 60);
+
+    for (int i = 0; i < 1000 && peers.dropped.size() < 2; ++i) relay.OnControlFrame(2, 0, now);
+    EXPECT_THAT(peers.dropped, testing::ElementsAre(1, 2));
+    EXPECT_TRUE(peers.Take(2).empty()) << "refused in silence";
+}
+
 TEST(ChatOutgoingFrames, AQueueThatIsNotReadStopsAtItsBound) {
     OutgoingFrames frames;
     const auto chunk = std::make_shared<const std::string>(OutgoingFrames::MaxQueuedBytes / 4, 'x');

@@ -3,6 +3,7 @@
 // Without Qt or sockets, so that the fuzz target can take it too.
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ public:
     }
 
     void Drop(PeerId peer) override { doomed.push_back(peer); }
+
+    /// Each peer from an address of its own, unless told otherwise.
+    std::uint32_t Origin(PeerId peer) const override {
+        const auto found = origins.find(peer);
+        return found == origins.end() ? peer : found->second;
+    }
 
     void Connect(HostListener& listener, PeerId peer) {
         if (peers.insert(peer).second) listener.OnConnected(peer);
@@ -67,6 +74,7 @@ public:
     }
 
     std::set<PeerId> peers;
+    std::map<PeerId, std::uint32_t> origins;
     std::vector<Sent> sent;
     /// Those that the listener has had closed, or whose connection ended.
     std::vector<PeerId> dropped;

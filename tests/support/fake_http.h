@@ -19,7 +19,9 @@ public:
     /// Ends each held request whose time is up as the real client would, on the game's clock.
     void TimeOut();
 
-    Api server{{}, ":memory:"};
+    /// Shared with the rooms of a `FakeRealtime`, which tell it of their battles.
+    RoomRecords roomRecords;
+    Api server{{}, ":memory:", &roomRecords};
     std::vector<HttpRequest> sent;
     /// The next requests get these, and do not reach the server.
     std::deque<HttpResponse> scripted;

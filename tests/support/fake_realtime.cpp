@@ -46,7 +46,9 @@ public:
     std::unique_ptr<HostListener> MakeService(RealtimeService kind) {
         const auto clock = [this] { return network.Now(); };
         if (kind == RealtimeService::Chat) return std::make_unique<ChatService>(*this, clock);
-        return std::make_unique<RoomService>(*this, clock);
+        return std::make_unique<RoomService>(
+            *this, clock, network.records,
+            kind == RealtimeService::Voice ? RoomService::Kind::Voice : RoomService::Kind::Game);
     }
 
     FakeRealtime& network;
@@ -142,8 +144,9 @@ void FakeRealtime::ServerSide::Drop(PeerId peer) {
     if (Line* line = peers[peer].line) line->End(DisconnectCause::BrokeRules);
 }
 
-FakeRealtime::FakeRealtime()
-    : rooms(std::make_unique<ServerSide>(*this, RealtimeService::Rooms)),
+FakeRealtime::FakeRealtime(RoomRecords* records)
+    : records(records),
+      rooms(std::make_unique<ServerSide>(*this, RealtimeService::Rooms)),
       voice(std::make_unique<ServerSide>(*this, RealtimeService::Voice)),
       chat(std::make_unique<ServerSide>(*this, RealtimeService::Chat)) {}
 

@@ -12,7 +12,8 @@ namespace kestrun {
 /// sockets or threads. A client's poll first lets the service handle what has been sent to it.
 class FakeRealtime : public RealtimeNetwork {
 public:
-    FakeRealtime();
+    /// With `records`, the rooms tell them of their battles and the voice rooms ask them.
+    explicit FakeRealtime(RoomRecords* records = nullptr);
     ~FakeRealtime() override;
 
     std::unique_ptr<Host> Connect(RealtimeService service) override;
@@ -35,6 +36,7 @@ public:
 
 private:
     friend class Line;
+    RoomRecords* records;
     std::unique_ptr<ServerSide> rooms;
     std::unique_ptr<ServerSide> voice;
     std::unique_ptr<ServerSide> chat;

@@ -2,7 +2,7 @@
 
 namespace kestrun {
 
-RawWebSocket::RawWebSocket(int receiveBufferBytes) : http(receiveBufferBytes) {
+RawWebSocket::RawWebSocket(int receiveBufferBytes, const char* from) : http(receiveBufferBytes, from) {
     const std::string host = PrivateAddress().ToString();
     http.Write("GET /ws HTTP/1.1\r\nHost: " + host +
                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -25,6 +25,10 @@ bool RawWebSocket::Send(std::string_view text) {
     frame.append(mask, 4);
     for (std::size_t i = 0; i < text.size(); ++i) frame += static_cast<char>(text[i] ^ mask[i % 4]);
     return http.Write(frame);
+}
+
+bool RawWebSocket::Ping() {
+    return http.Write(std::string_view("\x89\x80\x12\x34\x56\x78", 6));
 }
 
 std::optional<std::string> RawWebSocket::Receive() {

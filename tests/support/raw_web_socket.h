@@ -9,11 +9,13 @@ namespace kestrun {
 class RawWebSocket {
 public:
     /// Connects and upgrades; `IsOpen` says whether that worked.
-    explicit RawWebSocket(int receiveBufferBytes = 0);
+    explicit RawWebSocket(int receiveBufferBytes = 0, const char* from = nullptr);
 
     bool IsOpen() const { return isOpen; }
     /// One masked text frame.
     bool Send(std::string_view text);
+    /// One masked ping without a payload.
+    bool Ping();
     /// The next text message; nothing once the connection has ended or closed.
     std::optional<std::string> Receive();
 

@@ -57,7 +57,12 @@ QString RealServer::Url(const QString& scheme) const {
     return scheme + "://" + QString::fromStdString(PrivateAddress().ToString());
 }
 
-RawHttp::RawHttp(int receiveBufferBytes) : socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+RawHttp::RawHttp(int receiveBufferBytes, const char* from)
+    : socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (from) {
+        const sockaddr_in local{AF_INET, 0, {inet_addr(from)}, {}};
+        std::ignore = bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    }
     const timeval patience{60, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     if (receiveBufferBytes > 0) {

@@ -45,8 +45,9 @@ public:
         std::string body;
     };
 
-    /// A small receive buffer makes a peer that does not read quick to fill.
-    explicit RawHttp(int receiveBufferBytes = 0);
+    /// A small receive buffer makes a peer that does not read quick to fill. `from` is another loopback
+    /// address to come from, as another machine would.
+    explicit RawHttp(int receiveBufferBytes = 0, const char* from = nullptr);
     RawHttp(const RawHttp&) = delete;
     ~RawHttp();
 

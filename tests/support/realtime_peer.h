@@ -12,7 +12,8 @@ namespace kestrun {
 template <class ClientMessage, class ServerMessage>
 class BasicRealtimePeer : private HostListener {
 public:
-    explicit BasicRealtimePeer(const Address& server) : host(EnetHost::Connect(server)) {}
+    explicit BasicRealtimePeer(const Address& server, const std::string& from = {})
+        : host(EnetHost::Connect(server, from)) {}
 
     void Poll() { host->Poll(*this); }
     bool Say(const ClientMessage& message, Delivery delivery = Delivery::Reliable) {

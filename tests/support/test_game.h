@@ -46,7 +46,7 @@ public:
     std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();
     std::shared_ptr<FakeVoiceAudio> voiceAudio = std::make_shared<FakeVoiceAudio>();
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>();
-    std::shared_ptr<FakeRealtime> realtime = std::make_shared<FakeRealtime>();
+    std::shared_ptr<FakeRealtime> realtime = std::make_shared<FakeRealtime>(&http->roomRecords);
     std::shared_ptr<FakeWebSocketNetwork> webSockets = std::make_shared<FakeWebSocketNetwork>();
     Application app;
     // Made with the application, since they answer between its frames.

@@ -1,5 +1,7 @@
 #include "core/player/match_player_data.h"
 
+#include <QRegularExpression>
+
 #include "core/text/chat_bad_words_filter.h"
 #include "core/text/kestrun_localized_text.h"
 #include "engine/application.h"
@@ -50,7 +52,11 @@ QString MatchPlayerData::CurrentMatchType() {
 }
 
 QString MatchPlayerData::GetOrCreatePlayerUid() {
-    return GetOrCreateSetting(PlayerUidKey, NewGuid);
+    // The server takes no other form, so a mangled id would shut the player out of every request: it is
+    // replaced as a missing one is.
+    static const QRegularExpression Uid("^[0-9a-f]{32}$");
+    if (!Uid.match(App().settings.GetString(PlayerUidKey)).hasMatch()) SaveSetting(PlayerUidKey, NewGuid());
+    return App().settings.GetString(PlayerUidKey);
 }
 
 QString MatchPlayerData::GetOrCreatePlayerName() {

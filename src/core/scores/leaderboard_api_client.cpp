@@ -92,7 +92,8 @@ Callback<> WithStoredScore(const Callback<int>& onSuccess) {
 }
 
 Routine FetchLeaderboard(int limit, Callback<LeaderboardResponse> onSuccess, OnFailed onFailed) {
-    const QString url = BuildUrl("leaderboard.php") + "?limit=" + QString::number(std::clamp(limit, 1, 200));
+    const int asked = std::clamp(limit, 1, 200);
+    const QString url = BuildUrl("leaderboard.php") + "?limit=" + QString::number(asked);
     QString error;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         const bool withPlayer = attempt == 1;
@@ -114,7 +115,9 @@ Routine FetchLeaderboard(int limit, Callback<LeaderboardResponse> onSuccess, OnF
             error = "Invalid leaderboard response";
             break;
         }
-        const LeaderboardResponse& reply = *request.record;
+        LeaderboardResponse& reply = *request.record;
+        // Each row becomes a row on screen: a server that sends thousands is not followed.
+        if (reply.top.size() > static_cast<std::size_t>(asked)) reply.top.resize(asked);
         if (!IsBlank(reply.status) && reply.status != "ok") {
             error = OrIfBlank(reply.message, "Leaderboard server returned error");
             LogWarning("[Leaderboard] Server status is not ok: " + error);

@@ -26,6 +26,10 @@ constexpr std::size_t MaxOutgoingQueue = 600;
 constexpr std::size_t MaxIncomingQueue = 256;
 /// For a peer that talks on but acknowledges nothing.
 constexpr enet_uint32 AcknowledgeLimitMilliseconds = 15'000;
+/// Addresses whose connects are counted; past it, all start afresh.
+constexpr std::size_t MaxOrigins = 100'000;
+/// The host whose poll is running on this thread.
+thread_local EnetHost* polling = nullptr;
 
 std::optional<ENetAddress> ToEnet(const Address& address) {
     ENetAddress converted{0, address.port};
@@ -64,18 +68,23 @@ std::size_t BigEndian16(std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<EnetHost> EnetHost::Listen(const Address& address, int maxPeers) {
+std::unique_ptr<EnetHost> EnetHost::Listen(const Address& address, int maxPeers, OriginLimits limits) {
     const auto local = ToEnet(address);
     ENetHost* host = local ? enet_host_create(&*local, maxPeers + SpareSlots, ChannelCount, 0, 0) : nullptr;
     if (!host) return nullptr;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, ServerBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, ServerBufferBytes);
-    return std::unique_ptr<EnetHost>(new EnetHost(host, maxPeers));
+    std::unique_ptr<EnetHost> server(new EnetHost(host, maxPeers));
+    server->limits = limits;
+    return server;
 }
 
-std::unique_ptr<EnetHost> EnetHost::Connect(const Address& address) {
+std::unique_ptr<EnetHost> EnetHost::Connect(const Address& address, const std::string& from) {
     const auto remote = ToEnet(address);
-    ENetHost* host = remote ? enet_host_create(nullptr, 1, ChannelCount, 0, 0) : nullptr;
+    const auto local = from.empty() ? std::nullopt : ToEnet({from, 0});
+    ENetHost* host = remote && (from.empty() || local)
+                         ? enet_host_create(local ? &*local : nullptr, 1, ChannelCount, 0, 0)
+                         : nullptr;
     if (!host) return nullptr;
     std::unique_ptr<EnetHost> client(new EnetHost(host, 0));
     enet_host_connect(host, &*remote, ChannelCount, 0);
@@ -132,7 +141,9 @@ int EnetHost::Intercept(ENetHost* host, ENetEvent* /*event*/) {
     const bool isHarmless = IsHarmless(datagram);
     const std::size_t id =
         datagram.size() >= 2 ? BigEndian16(datagram) & ENET_PROTOCOL_MAXIMUM_PEER_ID : SIZE_MAX;
-    if (id >= host->peerCount) return isHarmless ? 0 : 1;
+    // Of no peer yet: a connect, which takes a slot for its handshake.
+    if (id >= host->peerCount)
+        return isHarmless && (!polling || polling->MayConnect(host->receivedAddress.host)) ? 0 : 1;
 
     ENetPeer& peer = host->peers[id];
     auto& ours = *static_cast<Peer*>(peer.data);
@@ -155,7 +166,21 @@ void EnetHost::Wait() const {
     poll(&socket, 1, knownPeers > 0 ? 20 : 100);
 }
 
+int EnetHost::PeersFrom(std::uint32_t origin) const {
+    const auto found = peersByOrigin.find(origin);
+    return found == peersByOrigin.end() ? 0 : found->second;
+}
+
+bool EnetHost::MayConnect(std::uint32_t origin) {
+    if (!IsServer()) return true;
+    if (connectsByOrigin.size() >= MaxOrigins && !connectsByOrigin.contains(origin)) connectsByOrigin.clear();
+    return connectsByOrigin.try_emplace(origin, limits.connectsPerSecond, limits.connectBurst)
+        .first->second.Take(SteadyMilliseconds());
+}
+
 void EnetHost::Poll(HostListener& listener) {
+    // ENet's intercept knows only its own host.
+    polling = this;
     CloseDoomed(listener);
     // Each call of ENet's service walks every peer twice, around one read of up to 256 datagrams: with 2,000
     // peers that cost more than their traffic. So one call for each read, the events it queued without
@@ -192,14 +217,16 @@ void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
     } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
         const auto said = static_cast<DisconnectCause>(event.data);
         Close(id, said <= DisconnectCause::BrokeRules ? said : DisconnectCause::ClosedByServer, listener);
-    } else if (IsServer() && knownPeers == maxPeers) {
+    } else if (IsServer() &&
+               (knownPeers == maxPeers || PeersFrom(event.peer->address.host) >= limits.peers)) {
         Close(id, DisconnectCause::ServerFull, listener);
     } else {
         // Or ENet throws unreliable messages away whenever the round trip wobbles.
         event.peer->packetThrottleDeceleration = 0;
         enet_peer_timeout(event.peer, 0, AcknowledgeLimitMilliseconds, AcknowledgeLimitMilliseconds);
-        peer = {.isKnown = true};
+        peer = {.isKnown = true, .origin = event.peer->address.host};
         ++knownPeers;
+        if (IsServer()) ++peersByOrigin[peer.origin];
         listener.OnConnected(id);
     }
 }
@@ -228,6 +255,10 @@ void EnetHost::Close(PeerId peer, DisconnectCause cause, HostListener& listener)
     peers[peer].isDoomed = false;
     if (!std::exchange(peers[peer].isKnown, false)) return;
     --knownPeers;
+    if (const auto found = peersByOrigin.find(peers[peer].origin);
+        found != peersByOrigin.end() && --found->second <= 0) {
+        peersByOrigin.erase(found);
+    }
     listener.OnDisconnected(peer, cause);
 }
 
@@ -235,6 +266,23 @@ void EnetHost::CloseDoomed(HostListener& listener) {
     // Called after every event, and there is seldom anything to close.
     if (doomed.empty()) return;
     for (const PeerId peer : std::exchange(doomed, {})) Close(peer, DisconnectCause::BrokeRules, listener);
+}
+
+void EnetHost::SendToMany(std::span<const PeerId> peers, std::string_view bytes, Delivery delivery) {
+    if (bytes.empty() || bytes.size() > MaxMessageBytes || peers.empty()) return;
+    const bool isReliable = delivery == Delivery::Reliable;
+    // One packet that every queue refers to: a copy for each subscriber took a chat of 600 to 1.7 GB.
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), isReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    for (const PeerId peer : peers) {
+        enet_peer_send(&host->peers[peer], isReliable ? ReliableChannel : UnreliableChannel, packet);
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    if (!IsServer()) enet_host_flush(host);
+}
+
+std::uint32_t EnetHost::Origin(PeerId peer) const {
+    return peer < host->peerCount ? host->peers[peer].address.host : 0;
 }
 
 bool EnetHost::Send(PeerId peer, std::string_view bytes, Delivery delivery) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/address.h"
 #include "protocol/realtime/host.h"
+#include "protocol/realtime/rate_limit.h"
 
 // NOLINTBEGIN(bugprone-reserved-identifier): ENet's own names, declared to keep its header in one file.
 struct _ENetHost;
@@ -12,6 +14,15 @@ struct _ENetEvent;
 // NOLINTEND(bugprone-reserved-identifier)
 
 namespace kestrun {
+
+/// What one address may take of a server, so that one machine cannot keep everyone else out: enough
+/// for a household, or the players behind one carrier's shared address.
+struct OriginLimits {
+    int peers = 128;
+    /// New connections, of which ENet keeps each half-open one for up to `SilenceLimit`.
+    float connectsPerSecond = 32;
+    float connectBurst = 128;
+};
 
 /// A host over ENet, with the limits that ENet lacks: on silence, and in a server on each peer's rate and
 /// on the queues that a peer can make grow.
@@ -22,13 +33,16 @@ public:
     static constexpr int MessagesInABurst = 400;
 
     // Both give null when there is no socket to be had.
-    static std::unique_ptr<EnetHost> Listen(const Address& address, int maxPeers);
-    static std::unique_ptr<EnetHost> Connect(const Address& address);
+    static std::unique_ptr<EnetHost> Listen(const Address& address, int maxPeers, OriginLimits limits = {});
+    /// From the address `from` when it is given, as tests and benchmarks stand for many machines.
+    static std::unique_ptr<EnetHost> Connect(const Address& address, const std::string& from = {});
     ~EnetHost() override;
 
     void Poll(HostListener& listener) override;
     bool Send(PeerId peer, std::string_view bytes, Delivery delivery) override;
+    void SendToMany(std::span<const PeerId> peers, std::string_view bytes, Delivery delivery) override;
     void Drop(PeerId peer) override { doomed.push_back(peer); }
+    std::uint32_t Origin(PeerId peer) const override;
 
     /// Until something arrives, or there is other work for `Poll`.
     void Wait() const;
@@ -47,12 +61,16 @@ private:
         bool isDoomed = false;
         Clock::time_point lastHeard = Clock::now();
         float allowance = MessagesInABurst;
+        std::uint32_t origin = 0;
     };
 
     /// A client has a `maxPeers` of 0.
     EnetHost(_ENetHost* host, int maxPeers);
 
     static int Intercept(_ENetHost* host, _ENetEvent* event);
+    /// Whether a new connection from `origin` may begin its handshake now.
+    bool MayConnect(std::uint32_t origin);
+    int PeersFrom(std::uint32_t origin) const;
     void Dispatch(const _ENetEvent& event, HostListener& listener);
     void Sweep(HostListener& listener);
     void Close(PeerId peer, DisconnectCause cause, HostListener& listener);
@@ -65,6 +83,9 @@ private:
     std::vector<Peer> peers;
     std::vector<PeerId> doomed;
     Clock::time_point lastSweep = Clock::now();
+    OriginLimits limits;
+    std::unordered_map<std::uint32_t, int> peersByOrigin;
+    std::unordered_map<std::uint32_t, RateLimit> connectsByOrigin;
 };
 
 }  // namespace kestrun

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace kestrun {
@@ -45,8 +46,15 @@ public:
     virtual void Poll(HostListener& listener) = 0;
     /// False when the peer is gone or the message too long.
     virtual bool Send(PeerId peer, std::string_view bytes, Delivery delivery) = 0;
+    /// The same message to each, which a host may keep once for all.
+    virtual void SendToMany(std::span<const PeerId> peers, std::string_view bytes, Delivery delivery) {
+        for (const PeerId peer : peers) Send(peer, bytes, delivery);
+    }
     /// For breaking the rules. Nothing more arrives from the peer but the report that it is gone.
     virtual void Drop(PeerId peer) = 0;
+    /// The peer's address without its port, for limits that one machine or network must not escape by
+    /// opening more connections.
+    virtual std::uint32_t Origin(PeerId /*peer*/) const { return 0; }
 };
 
 /// Milliseconds on a clock that never steps, wrapping round.

@@ -10,16 +10,16 @@ class RateLimit {
 public:
     RateLimit(float perSecond, float burst) : perSecond(perSecond), burst(burst), tokens(burst) {}
 
-    /// Takes one token at `now`, in wrapping milliseconds; false when none is left.
-    bool Take(std::uint32_t now) {
+    /// Takes `count` tokens at `now`, in wrapping milliseconds; false, taking none, when fewer are left.
+    bool Take(std::uint32_t now, float count = 1) {
         if (hasStarted) {
             const auto elapsed = static_cast<float>(now - last);
             tokens = std::min(burst, tokens + elapsed * perSecond / 1000);
         }
         hasStarted = true;
         last = now;
-        if (tokens < 1) return false;
-        tokens -= 1;
+        if (tokens < count) return false;
+        tokens -= count;
         return true;
     }
 

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "server/net/http_server.h"
+#include "server/rooms/room_records.h"
 #include "server/server_settings.h"
 #include "server/store/bots.h"
 #include "server/store/chat_history.h"
 #include "server/store/players.h"
+#include "server/store/score_pace.h"
 
 namespace kestrun {
 
 /// The HTTP API without its sockets or its clock. For one thread at a time.
 class Api {
 public:
-    Api(ServerSettings settings, const std::string& databasePath)
-        : settings(std::move(settings)), database(databasePath) {}
+    /// Without `roomRecords`, no match result can be checked, so none moves an opponent.
+    Api(ServerSettings settings, const std::string& databasePath, RoomRecords* roomRecords = nullptr)
+        : settings(std::move(settings)), database(databasePath), roomRecords(roomRecords) {}
 
     /// A POST is one transaction, committed before its reply exists.
     HttpReply Handle(const HttpCall& call, UnixTime now);
@@ -23,6 +26,8 @@ public:
     Players players{database};
     Bots bots{database};
     ChatHistory chat{database};
+    RoomRecords* roomRecords;
+    ScorePace scorePace;
 };
 
 }  // namespace kestrun

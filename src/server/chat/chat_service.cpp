@@ -85,12 +85,14 @@ bool ChatService::Handle(Client& client, chat::Publish& publish) {
         std::holds_alternative<chat::Nothing>(publish.content) || !client.publishes.Take(clock())) {
         return false;
     }
+    // Within the rules, and still more than the service passes on: what waits in the queues is bounded by
+    // what all publishers together may send.
+    if (!relays.Take(clock())) return true;
     const chat::ServerMessage relayed =
         chat::ChannelMessages{publish.channel, {client.hello->userId}, {std::move(publish.content)}};
-    const std::string bytes = wire::Encode(relayed);
     // A host reports a connection that a send ended only from its poll, so the list holds still.
-    for (const PeerId peer : subscribers.at({client.hello->audience, publish.channel}))
-        host.Send(peer, bytes, Delivery::Reliable);
+    host.SendToMany(subscribers.at({client.hello->audience, publish.channel}), wire::Encode(relayed),
+                    Delivery::Reliable);
     return true;
 }
 

@@ -16,6 +16,10 @@ namespace kestrun {
 /// and nobody else anything.
 class ChatService : public HostListener {
 public:
+    /// Of all publishers together: some fifty talking players, and every lobby's announcements.
+    static constexpr float RelaysPerSecond = 100;
+    static constexpr float RelayBurst = 200;
+
     explicit ChatService(Host& host, std::function<std::uint32_t()> clock = SteadyMilliseconds)
         : host(host), clock(std::move(clock)) {}
 
@@ -52,6 +56,7 @@ private:
     std::unordered_map<PeerId, Client> clients;
     /// In order of subscription.
     std::map<ChannelKey, std::vector<PeerId>> subscribers;
+    RateLimit relays{RelaysPerSecond, RelayBurst};
 };
 
 }  // namespace kestrun

@@ -14,6 +14,11 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+/// In wrapping milliseconds, as the buckets count.
+std::uint32_t Milliseconds(double seconds) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds * 1000));
+}
+
 SharedText Share(std::string text) {
     return std::make_shared<const std::string>(std::move(text));
 }
@@ -40,15 +45,28 @@ void WebSocketChatRelay::OnFrame(WebSocketPeer peer, std::string_view text, bool
     const auto found = members.find(peer);
     if (found == members.end()) return;
     Member& member = found->second;
-    // In wrapping milliseconds, as the buckets count.
-    const auto milliseconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now * 1000));
-    if (!member.frames.Take(milliseconds)) {
-        if (!member.patience.Take(milliseconds)) return peers.Drop(peer);
-        return Refuse(peer, "Too many messages");
-    }
+    const Admission admission = Admit(peer, member, text.size(), Milliseconds(now));
+    if (admission == Admission::Refused) return Refuse(peer, "Too many messages");
+    if (admission == Admission::Dropped) return;
     if (!isText) return Refuse(peer, "Only text frames are read");
     if (text.size() > MaxMessageBytes) return Refuse(peer, "Message too large");
     Handle(peer, member, text);
+}
+
+void WebSocketChatRelay::OnControlFrame(WebSocketPeer peer, std::size_t bytes, double now) {
+    const auto found = members.find(peer);
+    if (found != members.end()) Admit(peer, found->second, bytes, Milliseconds(now));
+}
+
+WebSocketChatRelay::Admission WebSocketChatRelay::Admit(WebSocketPeer peer, Member& member, std::size_t bytes,
+                                                        std::uint32_t now) {
+    // Bytes first, so that a large frame refused costs no frame; one too large for any bucket is refused
+    // by its size later.
+    const auto size = static_cast<float>(std::min<std::size_t>(bytes, MaxMessageBytes));
+    if (member.bytes.Take(now, size) && member.frames.Take(now)) return Admission::Read;
+    if (member.patience.Take(now)) return Admission::Refused;
+    peers.Drop(peer);
+    return Admission::Dropped;
 }
 
 void WebSocketChatRelay::Handle(WebSocketPeer peer, Member& member, std::string_view text) {

@@ -53,6 +53,10 @@ public:
     /// A client subscribes all of its channels at once when it connects.
     static constexpr float BurstFrames = 40;
     static constexpr float FramesPerSecond = 10;
+    /// Bytes, since ten of the largest frames a second would flood every reader's link: the game's
+    /// messages of at most 150 characters take a tenth of this.
+    static constexpr float BurstBytes = 32 << 10;
+    static constexpr float BytesPerSecond = 4 << 10;
     /// Refused frames a peer may send before it is dropped, and how fast that is forgiven.
     static constexpr float PatienceFrames = 10;
     static constexpr float PatiencePerSecond = 1;
@@ -61,6 +65,8 @@ public:
 
     void OnOpened(WebSocketPeer peer);
     void OnFrame(WebSocketPeer peer, std::string_view text, bool isText, double now);
+    /// A ping or a pong, which the transport answers itself; counted as a frame, refused in silence.
+    void OnControlFrame(WebSocketPeer peer, std::size_t bytes, double now);
     void OnClosed(WebSocketPeer peer);
 
     std::size_t PeerCount() const { return members.size(); }
@@ -70,9 +76,13 @@ private:
     struct Member {
         std::set<std::string> channels;
         RateLimit frames{FramesPerSecond, BurstFrames};
+        RateLimit bytes{BytesPerSecond, BurstBytes};
         RateLimit patience{PatiencePerSecond, PatienceFrames};
     };
 
+    enum class Admission { Read, Refused, Dropped };
+    /// Whether the frame may be read; a peer out of patience is dropped.
+    Admission Admit(WebSocketPeer peer, Member& member, std::size_t bytes, std::uint32_t now);
     void Handle(WebSocketPeer peer, Member& member, std::string_view text);
     void Refuse(WebSocketPeer peer, const std::string& reason);
     void Notify(WebSocketPeer peer, const std::string& type, const std::string& channel);

@@ -12,6 +12,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <map>
 #include <thread>
 #include <utility>
 
@@ -81,7 +82,9 @@ HttpReply HttpReply::Error(int status, const std::string& message) {
 class HttpServer::Listener : public WebSocketPeers {
 public:
     explicit Listener(const HttpOptions& options)
-        : deadline(options.deadline), tls(LoadCertificate(options)) {
+        : deadline(options.deadline),
+          connectionsPerAddress(options.connectionsPerAddress),
+          tls(LoadCertificate(options)) {
         try {
             acceptor =
                 tcp::acceptor(network, {asio::ip::make_address(options.listen.host), options.listen.port});
@@ -116,13 +119,40 @@ private:
                 // Out of descriptors, most likely, which only time mends.
                 pause.expires_after(std::chrono::milliseconds(50));
                 co_await pause.async_wait(use_awaitable);
-            } else if (connections < MaxConnections) {
+            } else {
+                beast::error_code unknown;
+                const asio::ip::address from = socket.remote_endpoint(unknown).address();
+                int& fromThere = connectionsByAddress[from];
+                if (connections >= MaxConnections || fromThere >= connectionsPerAddress) {
+                    if (fromThere == 0) connectionsByAddress.erase(from);
+                    co_spawn(network, Refuse(std::move(socket)), asio::detached);
+                    continue;
+                }
                 ++connections;
+                ++fromThere;
                 // Whatever goes wrong on a connection throws, and ends only that one.
-                co_spawn(network, Open(std::move(socket)),
-                         [this](const std::exception_ptr&) { --connections; });
+                co_spawn(network, Open(std::move(socket)), [this, from](const std::exception_ptr&) {
+                    --connections;
+                    if (--connectionsByAddress[from] <= 0) connectionsByAddress.erase(from);
+                });
             }
         }
+    }
+
+    /// Says plainly that there is no room, where the client can read it, and closes.
+    asio::awaitable<void> Refuse(tcp::socket socket) {
+        KeepFromChildProcesses(socket.native_handle());
+        if (tls) co_return;
+        beast::tcp_stream stream(std::move(socket));
+        stream.expires_after(std::chrono::seconds(1));
+        http::response<http::string_body> response(http::status::service_unavailable, 11,
+                                                   HttpReply::Error(503, "Too many connections").body);
+        response.set(http::field::content_type, "application/json");
+        response.keep_alive(false);
+        response.prepare_payload();
+        beast::error_code ignored;
+        co_await http::async_write(stream, response, redirect_error(use_awaitable, ignored));
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     }
 
     asio::awaitable<void> Open(tcp::socket socket) {
@@ -205,6 +235,10 @@ private:
         co_await socket.async_accept(request, use_awaitable);
 
         const WebSocketPeer peer = ++lastPeer;
+        // Pings are answered by the stream itself, and must cost what other frames cost.
+        socket.control_callback([this, peer](websocket::frame_type /*kind*/, beast::string_view payload) {
+            relay.OnControlFrame(peer, payload.size(), SteadySeconds());
+        });
         Session session(network);
         session.close = [&tcp] {
             beast::error_code ignored;
@@ -267,9 +301,11 @@ private:
     }
 
     std::chrono::milliseconds deadline;
+    int connectionsPerAddress;
     std::optional<asio::ssl::context> tls;
     Handler handler;
     int connections = 0;
+    std::map<asio::ip::address, int> connectionsByAddress;
     WebSocketChatRelay relay{*this};
     std::unordered_map<WebSocketPeer, Session*> sessions;
     WebSocketPeer lastPeer = 0;

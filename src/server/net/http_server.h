@@ -30,6 +30,9 @@ struct HttpOptions {
     std::string keyFile{};
     /// For a whole request to arrive, and again for its reply to be taken.
     std::chrono::milliseconds deadline = std::chrono::seconds(10);
+    /// Open connections, chat included, from one address: enough for a household or the players behind
+    /// one carrier's shared address, and few enough that one machine cannot take every slot.
+    int connectionsPerAddress = 256;
 };
 
 /// Serves from one network thread, and calls the handler, one request at a time, on another.

@@ -17,10 +17,11 @@ public:
     /// ENet can number 4,095.
     static constexpr int MaxPeers = 4000;
 
-    /// Throws a `StartError`.
-    explicit RealtimeServer(const Address& address, int maxPeers = MaxPeers)
+    /// Throws a `StartError`. The service is made of the host and `serviceArguments`.
+    template <class... Arguments>
+    explicit RealtimeServer(const Address& address, int maxPeers = MaxPeers, Arguments&&... serviceArguments)
         : host(Listen(address, maxPeers)),
-          service(*host),
+          service(*host, std::forward<Arguments>(serviceArguments)...),
           thread([this, address](const std::stop_token& stop) {
               // So that top, a profiler or a benchmark can tell the services apart.
               pthread_setname_np(pthread_self(), ThreadName(address.port).c_str());

@@ -1,6 +1,20 @@
 #include "server/rooms/room_service.h"
 
 namespace kestrun {
+namespace {
+
+// The battle's properties, as the game writes them.
+constexpr auto StartTimeProperty = "battleStartTime";
+constexpr auto WinnerProperty = "battleWinnerActor";
+constexpr auto UidProperty = "uid";
+constexpr auto MatchTypeProperty = "matchType";
+constexpr auto FriendMatchType = "friend";
+constexpr std::string_view VoiceRoomSuffix = "_voice_";
+/// The master's estimate of the server's clock may run a little ahead.
+constexpr std::int32_t StartTimeSlackMilliseconds = 1000;
+constexpr std::size_t MaxJoinBudgets = 10'000;
+
+}  // namespace
 
 void RoomService::OnMessage(PeerId peer, std::string_view bytes) {
     // A host tells of a connection before its messages; one that did not would only lose it.
@@ -44,31 +58,105 @@ std::optional<rooms::Failure> RoomService::TryEnter(Client& client, const rooms:
     using rooms::Entry, rooms::Failure;
     const rooms::Audience& audience = *client.audience;
 
-    if (enter.how == Entry::Join) {
-        const auto found = roomsByName.find({audience, enter.roomName});
-        if (found == roomsByName.end()) return Failure::NoSuchRoom;
-        Room& room = found->second;
-        if (!room.options.isOpen) return Failure::RoomClosed;
-        if (room.members.size() >= room.options.maxPlayers) return Failure::RoomFull;
-        Admit(client, room);
-        return std::nullopt;
-    }
+    if (enter.how == Entry::Join) return TryJoin(client, enter);
+    // A voice room is named after its game room.
+    if (kind == Kind::Voice && enter.how != Entry::Create) return Failure::BadOptions;
 
-    const rooms::RoomOptions& options = enter.options;
+    rooms::RoomOptions options = enter.options;
     const std::string name = enter.how == Entry::Create ? enter.roomName : "r" + std::to_string(nameSource());
     if (options.maxPlayers < 1 || options.maxPlayers > rooms::MaxPlayersPerRoom ||
         !rooms::Fits(options.properties) || name.empty() || name.size() > rooms::MaxNameBytes) {
         return Failure::BadOptions;
     }
+    if (kind == Kind::Voice) {
+        if (const auto failure = CheckVoiceRoom(client, name, &options)) return failure;
+    }
+    // A taken name tells of a room as a join does, so it draws on the same budget.
+    JoinBudget* budget = enter.how == Entry::Create ? &RefilledBudget(client) : nullptr;
+    if (budget && budget->tokens < 1) return Failure::NameTaken;
     Room* room = enter.how == Entry::JoinRandomOrCreate ? FindRandomRoom(audience, enter) : nullptr;
     if (!room) {
         const auto [created, isNew] =
             roomsByName.try_emplace({audience, name}, Room{name, options, ++lastSerial});
-        if (!isNew) return Failure::NameTaken;
+        if (!isNew) {
+            if (budget) budget->tokens -= 1;
+            return Failure::NameTaken;
+        }
         room = &created->second;
     }
     Admit(client, *room);
     return std::nullopt;
+}
+
+std::optional<rooms::Failure> RoomService::TryJoin(Client& client, const rooms::Enter& enter) {
+    using rooms::Failure;
+    JoinBudget& budget = RefilledBudget(client);
+    // Spent, it finds nothing, so that what it tries meanwhile tells it nothing either.
+    if (budget.tokens < 1) return Failure::NoSuchRoom;
+
+    const auto failure = [&]() -> std::optional<Failure> {
+        const auto found = roomsByName.find({*client.audience, enter.roomName});
+        if (found == roomsByName.end()) return Failure::NoSuchRoom;
+        Room& room = found->second;
+        if (!room.options.isOpen) return Failure::RoomClosed;
+        if (room.members.size() >= room.options.maxPlayers) return Failure::RoomFull;
+        if (kind == Kind::Voice) {
+            if (const auto refused = CheckVoiceRoom(client, room.name, nullptr)) return refused;
+        }
+        Admit(client, room);
+        return std::nullopt;
+    }();
+    if (failure) budget.tokens -= 1;
+    return failure;
+}
+
+RoomService::JoinBudget& RoomService::RefilledBudget(const Client& client) {
+    const rooms::Clock now = clock();
+    JoinBudget& budget = BudgetOf(host.Origin(client.peer));
+    budget.tokens = std::min(FailedJoinsInABurst, budget.tokens + static_cast<float>(now - budget.last) *
+                                                                      FailedJoinsPerSecond / 1000);
+    budget.last = now;
+    return budget;
+}
+
+RoomService::JoinBudget& RoomService::BudgetOf(std::uint32_t origin) {
+    if (joinBudgets.size() >= MaxJoinBudgets && !joinBudgets.contains(origin)) {
+        // Those that have rested long enough to be full again are as good as new.
+        const rooms::Clock now = clock();
+        std::erase_if(joinBudgets, [&](const auto& entry) {
+            const JoinBudget& budget = entry.second;
+            return budget.tokens + static_cast<float>(now - budget.last) * FailedJoinsPerSecond / 1000 >=
+                   FailedJoinsInABurst;
+        });
+        if (joinBudgets.size() >= MaxJoinBudgets) joinBudgets.clear();
+    }
+    return joinBudgets.try_emplace(origin, JoinBudget{.last = clock()}).first->second;
+}
+
+std::optional<rooms::Failure> RoomService::CheckVoiceRoom(const Client& client, const std::string& name,
+                                                          rooms::RoomOptions* options) const {
+    using rooms::Failure;
+    if (!records || !name.ends_with(VoiceRoomSuffix)) return Failure::NoSuchRoom;
+    const std::uint32_t origin = host.Origin(client.peer);
+    const auto [fromOrigin, size] =
+        records->Members(KeyOf(client, name.substr(0, name.size() - VoiceRoomSuffix.size())), origin);
+    // Only a player of the game room, and no more of them from one address than are in the game room.
+    if (fromOrigin == 0) return Failure::NoSuchRoom;
+    if (options) {
+        options->maxPlayers = static_cast<std::uint8_t>(std::min<int>(options->maxPlayers, size));
+        return std::nullopt;
+    }
+    const auto found = roomsByName.find({*client.audience, name});
+    const auto present = found == roomsByName.end()
+                             ? 0
+                             : std::ranges::count_if(found->second.members, [&](const Client* member) {
+                                   return host.Origin(member->peer) == origin;
+                               });
+    return present >= fromOrigin ? std::optional(Failure::RoomFull) : std::nullopt;
+}
+
+RoomRecords::RoomKey RoomService::KeyOf(const Client& client, const std::string& roomName) const {
+    return client.audience->region + '\n' + client.audience->version + '\n' + roomName;
 }
 
 RoomService::Room* RoomService::FindRandomRoom(const rooms::Audience& audience, const rooms::Enter& enter) {
@@ -89,6 +177,8 @@ RoomService::Room* RoomService::FindRandomRoom(const rooms::Audience& audience, 
 void RoomService::Admit(Client& client, Room& room) {
     client.room = &room;
     client.player.actor = ++room.lastActor;
+    if (records && kind == Kind::Game)
+        records->Enter(KeyOf(client, room.name), host.Origin(client.peer), room.options.maxPlayers);
     for (const Client* member : room.members) Tell(client, rooms::PlayerEntered{member->player});
     room.members.push_back(&client);
     TellRoom(room, rooms::PlayerEntered{client.player});
@@ -99,6 +189,7 @@ void RoomService::Admit(Client& client, Room& room) {
 void RoomService::RemoveFromRoom(Client& client) {
     Room* room = std::exchange(client.room, nullptr);
     if (!room) return;
+    if (records && kind == Kind::Game) records->Leave(KeyOf(client, room->name), host.Origin(client.peer));
     TellRoom(*room, rooms::PlayerLeft{client.player.actor});
     std::erase(room->members, &client);
     if (room->members.empty()) roomsByName.erase({*client.audience, room->name});
@@ -111,6 +202,8 @@ bool RoomService::Handle(Client& client, rooms::Leave& /*leave*/) {
 
 bool RoomService::Handle(Client& client, rooms::SetAccess& access) {
     if (!client.room) return false;
+    // The master's alone, as everything that decides the battle is; another's is ignored like a failed write.
+    if (!IsMaster(client)) return true;
     client.room->options.isOpen = access.isOpen;
     client.room->options.isVisible = access.isVisible;
     return true;
@@ -122,11 +215,46 @@ bool RoomService::Handle(Client& client, rooms::RoomProperties& write) {
     Properties merged = stored;
     merged.Merge(write.changes);
     // A table that is full may be another player's doing, so that only fails the write.
-    if (stored.Holds(write.expected) && rooms::Fits(merged)) {
+    if (stored.Holds(write.expected) && rooms::Fits(merged) && MayWrite(client, write)) {
+        const bool isDecided = stored.FindInt(WinnerProperty).value_or(0) != 0;
         stored = std::move(merged);
         TellRoom(*client.room, rooms::RoomProperties{write.changes});
+        if (!isDecided && stored.FindInt(WinnerProperty).value_or(0) != 0) NoteBattle(*client.room);
     }
     return true;
+}
+
+bool RoomService::MayWrite(const Client& client, const rooms::RoomProperties& write) const {
+    const Room& room = *client.room;
+    const Properties& stored = room.options.properties;
+    const bool isMaster = IsMaster(client);
+    if (!isMaster && write.changes.Find(StartTimeProperty)) return false;
+    if (!write.changes.Find(WinnerProperty)) return true;
+
+    // Once agreed on, the winner stays; till then it is the actor of a player who has been in the room,
+    // written by any player against the value 0, or 0 itself from the master as the battle starts.
+    if (stored.FindInt(WinnerProperty).value_or(0) != 0) return false;
+    const auto winner = write.changes.FindInt(WinnerProperty);
+    if (!winner || *winner < 0 || *winner > room.lastActor || (*winner == 0 && !isMaster)) return false;
+    return isMaster || !stored.Find(WinnerProperty) || write.expected.FindInt(WinnerProperty) == 0;
+}
+
+void RoomService::NoteBattle(const Room& room) {
+    if (!records || kind != Kind::Game) return;
+    const Properties& stored = room.options.properties;
+    const std::string* matchType = stored.FindString(MatchTypeProperty);
+    const auto startTime = stored.FindInt(StartTimeProperty);
+    // A friend battle changes no points; and a battle ends after it has started.
+    if ((matchType && *matchType == FriendMatchType) || !startTime ||
+        static_cast<std::int32_t>(clock() - static_cast<rooms::Clock>(*startTime)) <
+            -StartTimeSlackMilliseconds) {
+        return;
+    }
+    if (room.uids.size() != 2) return;
+    const auto winner = room.uids.find(*stored.FindInt(WinnerProperty));
+    if (winner == room.uids.end()) return;
+    const auto& loser = room.uids.begin() == winner ? *std::next(winner) : *room.uids.begin();
+    if (winner->second != loser.second) records->RecordBattle(winner->second, loser.second);
 }
 
 bool RoomService::Handle(Client& client, rooms::PlayerProperties& write) {
@@ -137,6 +265,10 @@ bool RoomService::Handle(Client& client, rooms::PlayerProperties& write) {
     if (!rooms::Fits(merged)) return true;
     client.player.properties = std::move(merged);
     write.actor = client.player.actor;
+    // Only before the battle is decided, so that nobody becomes the loser afterwards.
+    const std::string* uid = client.player.properties.FindString(UidProperty);
+    if (uid && client.room->options.properties.FindInt(WinnerProperty).value_or(0) == 0)
+        client.room->uids[client.player.actor] = *uid;
     TellRoom(*client.room, write);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "protocol/realtime/host.h"
 #include "protocol/realtime/room_messages.h"
+#include "server/rooms/room_records.h"
 
 namespace kestrun {
 
@@ -15,8 +16,18 @@ namespace kestrun {
 /// every write atomic. A client that breaks the protocol loses its connection, and nobody else anything.
 class RoomService : public HostListener {
 public:
-    explicit RoomService(Host& host, std::function<rooms::Clock()> clock = SteadyMilliseconds)
-        : host(host), clock(std::move(clock)) {}
+    /// The game's rooms, or the voice rooms beside them, which only the game room's players may enter.
+    enum class Kind { Game, Voice };
+
+    // Room numbers are few enough to guess: after a burst of failed entries by name, one machine or network
+    // gets one try in so many seconds, and meanwhile finds no room at all.
+    static constexpr float FailedJoinsInABurst = 20;
+    static constexpr float FailedJoinsPerSecond = 0.2F;
+
+    /// With `records`, a game service tells them of its rooms and battles, and a voice service asks them.
+    explicit RoomService(Host& host, std::function<rooms::Clock()> clock = SteadyMilliseconds,
+                         RoomRecords* records = nullptr, Kind kind = Kind::Game)
+        : host(host), clock(std::move(clock)), records(records), kind(kind) {}
 
     void OnConnected(PeerId peer) override { clients[peer].peer = peer; }
     void OnMessage(PeerId peer, std::string_view bytes) override;
@@ -35,6 +46,14 @@ private:
         std::int32_t lastActor = 0;
         /// In order of arrival: the master client first.
         std::vector<Client*> members{};
+        /// The player id that each actor published, kept after it leaves: it may have won.
+        std::map<std::int32_t, std::string> uids{};
+    };
+
+    /// Failed entries by name that one origin may still make.
+    struct JoinBudget {
+        float tokens = FailedJoinsInABurst;
+        rooms::Clock last = 0;
     };
 
     struct Client {
@@ -57,6 +76,15 @@ private:
     bool Handle(Client& client, rooms::LoadScene& load);
 
     std::optional<rooms::Failure> TryEnter(Client& client, const rooms::Enter& enter);
+    std::optional<rooms::Failure> TryJoin(Client& client, const rooms::Enter& enter);
+    std::optional<rooms::Failure> CheckVoiceRoom(const Client& client, const std::string& name,
+                                                 rooms::RoomOptions* options) const;
+    JoinBudget& BudgetOf(std::uint32_t origin);
+    JoinBudget& RefilledBudget(const Client& client);
+    bool IsMaster(const Client& client) const { return client.room->members.front() == &client; }
+    bool MayWrite(const Client& client, const rooms::RoomProperties& write) const;
+    void NoteBattle(const Room& room);
+    RoomRecords::RoomKey KeyOf(const Client& client, const std::string& roomName) const;
     Room* FindRandomRoom(const rooms::Audience& audience, const rooms::Enter& enter);
     void Admit(Client& client, Room& room);
     void RemoveFromRoom(Client& client);
@@ -68,6 +96,9 @@ private:
 
     Host& host;
     std::function<rooms::Clock()> clock;
+    RoomRecords* records;
+    Kind kind;
+    std::unordered_map<std::uint32_t, JoinBudget> joinBudgets;
     std::unordered_map<PeerId, Client> clients;
     std::map<std::pair<rooms::Audience, std::string>, Room> roomsByName;
     std::uint64_t lastSerial = 0;

@@ -1,16 +1,19 @@
 #include "server/store/database.h"
 
+#include <filesystem>
+
 namespace kestrun {
 namespace {
 
 constexpr int BusyTimeoutMilliseconds = 5000;
 
-// Columns are named as the API names them, so rows are read straight into its records.
-constexpr auto Schema = R"(
+// Columns are named as the API names them, so rows are read straight into its records. Names are not
+// unique: every player's latest one is kept, and the name check tells whether another holds it.
+constexpr auto PlayersTable = R"(
 CREATE TABLE players (
     id INTEGER PRIMARY KEY,
     player_uid TEXT NOT NULL UNIQUE,
-    player_name TEXT UNIQUE COLLATE NOCASE,
+    player_name TEXT COLLATE NOCASE,
     avatar_id TEXT NOT NULL,
     score INTEGER NOT NULL DEFAULT 0,
     highest_score INTEGER NOT NULL DEFAULT 0,
@@ -24,11 +27,13 @@ CREATE TABLE players (
     app_version TEXT,
     bot_home_score INTEGER
 );
-CREATE INDEX players_by_score ON players (score DESC);
-CREATE INDEX bots ON players (bot_home_score) WHERE bot_home_score IS NOT NULL;
+)";
 
--- How many players have each score: a rank is a short sum here, where counting players would take long.
-CREATE TABLE score_counts (score INTEGER PRIMARY KEY, players INTEGER NOT NULL);
+// What hangs on the players table, made again with it.
+constexpr auto PlayersIndexes = R"(
+CREATE INDEX players_by_score ON players (score DESC);
+CREATE INDEX players_by_name ON players (player_name);
+CREATE INDEX bots ON players (bot_home_score) WHERE bot_home_score IS NOT NULL;
 CREATE TRIGGER count_new_player AFTER INSERT ON players BEGIN
     INSERT INTO score_counts VALUES (new.score, 1) ON CONFLICT DO UPDATE SET players = players + 1;
 END;
@@ -39,6 +44,11 @@ END;
 CREATE TRIGGER count_deleted_player AFTER DELETE ON players BEGIN
     UPDATE score_counts SET players = players - 1 WHERE score = old.score;
 END;
+)";
+
+constexpr auto OtherTables = R"(
+-- How many players have each score: a rank is a short sum here, where counting players would take long.
+CREATE TABLE score_counts (score INTEGER PRIMARY KEY, players INTEGER NOT NULL);
 
 CREATE TABLE energy (
     player_uid TEXT PRIMARY KEY,
@@ -60,11 +70,44 @@ CREATE TABLE chat (
     created_at_unix INTEGER NOT NULL
 );
 CREATE INDEX chat_by_channel ON chat (chat_channel);
+)";
 
-PRAGMA user_version = 1;
+constexpr int SchemaVersion = 2;
+
+/// Version 1 held names unique in any letter case, and silently kept the old name of whoever chose a
+/// taken one. SQLite drops a constraint only with its table.
+constexpr auto UpgradeFrom1 = R"(
+DROP TRIGGER count_new_player;
+DROP TRIGGER count_new_score;
+DROP TRIGGER count_deleted_player;
+ALTER TABLE players RENAME TO players_1;
+)";
+constexpr auto UpgradeFrom1Rows = R"(
+INSERT INTO players SELECT * FROM players_1;
+DROP TABLE players_1;
 )";
 
 }  // namespace
+
+std::optional<std::string> Database::FindDamage(const std::string& path) {
+    std::error_code failure;
+    if (!std::filesystem::exists(path, failure)) return std::nullopt;
+    if (std::filesystem::file_size(path, failure) == 0 && !failure)
+        return "the file is empty, and every player with it";
+    try {
+        SQLite::Database connection(path, SQLite::OPEN_READWRITE, BusyTimeoutMilliseconds);
+        SQLite::Statement check(connection, "PRAGMA quick_check(2)");
+        std::string verdict;
+        while (check.executeStep()) {
+            const std::string line = check.getColumn(0).getString();
+            if (!line.starts_with("***")) verdict += (verdict.empty() ? "" : "; ") + line;
+        }
+        if (verdict != "ok") return "the file is damaged: " + verdict;
+    } catch (const SQLite::Exception& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
 
 Database::Database(const std::string& path)
     : connection(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BusyTimeoutMilliseconds) {
@@ -73,7 +116,13 @@ Database::Database(const std::string& path)
     connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
 
     SQLite::Transaction transaction = Begin();
-    if (SelectOne<int>("PRAGMA user_version") == 0) connection.exec(Schema);
+    const int version = *SelectOne<int>("PRAGMA user_version");
+    if (version == 0) {
+        connection.exec(std::string(PlayersTable) + PlayersIndexes + OtherTables);
+    } else if (version == 1) {
+        connection.exec(std::string(UpgradeFrom1) + PlayersTable + UpgradeFrom1Rows + PlayersIndexes);
+    }
+    connection.exec("PRAGMA user_version = " + std::to_string(SchemaVersion));
     transaction.commit();
 }
 

@@ -24,8 +24,12 @@ struct Sql {
 /// The server's SQLite file, for one thread at a time. Statements are prepared once. A failure throws.
 class Database {
 public:
-    /// Creates the tables in a new file.
+    /// Creates the tables in a new file, and brings an older one up to date.
     explicit Database(const std::string& path);
+
+    /// What makes the file unfit to serve from: empty, damaged or no database. Nothing for a sound file,
+    /// or none at all.
+    static std::optional<std::string> FindDamage(const std::string& path);
 
     /// Undoes everything since it began, unless it is committed.
     SQLite::Transaction Begin() {

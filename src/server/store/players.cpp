@@ -29,7 +29,7 @@ void Players::Save(const Identity& player, UnixTime now) {
 void Players::Rename(const Identity& player) {
     if (!IsStorableName(player.name)) return;
     database.Run(
-        "UPDATE OR IGNORE players SET player_name = ?2 "
+        "UPDATE players SET player_name = ?2 "
         "WHERE player_uid = ?1 AND player_name IS NOT ?2 COLLATE BINARY",
         player.uid, player.name);
 }

@@ -23,8 +23,9 @@ public:
 
     /// Adds the player unless they are known, and says whether they were new.
     bool Add(const Identity& player, UnixTime now);
-    /// Adds or updates. A name that is not available leaves the stored one.
+    /// Adds or updates. The player's latest name is kept, whoever else holds it: the game asks before.
     void Save(const Identity& player, UnixTime now);
+    /// Whether no other player holds the name, in any letter case.
     bool IsNameAvailable(const std::string& name, const std::string& uid);
 
     void ChangeScore(const std::string& uid, int delta);

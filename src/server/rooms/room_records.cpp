@@ -1,0 +1,50 @@
+#include "server/rooms/room_records.h"
+
+namespace kestrun {
+
+void RoomRecords::Enter(const RoomKey& room, std::uint32_t origin, int maxPlayers) {
+    const std::scoped_lock locked(lock);
+    GameRoom& entered = rooms[room];
+    entered.maxPlayers = maxPlayers;
+    ++entered.membersByOrigin[origin];
+}
+
+void RoomRecords::Leave(const RoomKey& room, std::uint32_t origin) {
+    const std::scoped_lock locked(lock);
+    const auto found = rooms.find(room);
+    if (found == rooms.end()) return;
+    auto& members = found->second.membersByOrigin;
+    if (const auto at = members.find(origin); at != members.end() && --at->second <= 0) members.erase(at);
+    if (members.empty()) rooms.erase(found);
+}
+
+std::pair<int, int> RoomRecords::Members(const RoomKey& room, std::uint32_t origin) const {
+    const std::scoped_lock locked(lock);
+    const auto found = rooms.find(room);
+    if (found == rooms.end()) return {0, 0};
+    const auto& members = found->second.membersByOrigin;
+    const auto at = members.find(origin);
+    return {at == members.end() ? 0 : at->second, found->second.maxPlayers};
+}
+
+void RoomRecords::RecordBattle(const std::string& winnerUid, const std::string& loserUid) {
+    const std::scoped_lock locked(lock);
+    while (battleOrder.size() >= MaxBattles) {
+        const auto oldest = battles.find(battleOrder.front());
+        if (oldest != battles.end() && --oldest->second <= 0) battles.erase(oldest);
+        battleOrder.pop_front();
+    }
+    Pair pair{winnerUid, loserUid};
+    ++battles[pair];
+    battleOrder.push_back(std::move(pair));
+}
+
+bool RoomRecords::ClaimBattle(const std::string& winnerUid, const std::string& loserUid) {
+    const std::scoped_lock locked(lock);
+    const auto found = battles.find({winnerUid, loserUid});
+    if (found == battles.end()) return false;
+    if (--found->second <= 0) battles.erase(found);
+    return true;
+}
+
+}  // namespace kestrun

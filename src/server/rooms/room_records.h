@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace kestrun {
+
+/// What the game room service saw, for the services that games cannot be trusted about: the voice service
+/// asks who is in a game room, and the API whether a match result was a battle. Any thread.
+class RoomRecords {
+public:
+    /// Unclaimed battles beyond these are forgotten, the oldest first.
+    static constexpr std::size_t MaxBattles = 20'000;
+
+    /// A game room, as both services name it: the audience's region and version, and the room's name.
+    using RoomKey = std::string;
+
+    void Enter(const RoomKey& room, std::uint32_t origin, int maxPlayers);
+    void Leave(const RoomKey& room, std::uint32_t origin);
+    /// The members of the room that came from `origin`, and the room's size; 0 and 0 for no such room.
+    std::pair<int, int> Members(const RoomKey& room, std::uint32_t origin) const;
+
+    /// A battle whose winner was agreed on in a room of the two.
+    void RecordBattle(const std::string& winnerUid, const std::string& loserUid);
+    /// Whether such a battle is on record, which it then no longer is: a result counts once.
+    bool ClaimBattle(const std::string& winnerUid, const std::string& loserUid);
+
+private:
+    struct GameRoom {
+        int maxPlayers = 0;
+        std::map<std::uint32_t, int> membersByOrigin;
+    };
+    using Pair = std::pair<std::string, std::string>;
+
+    mutable std::mutex lock;
+    std::map<RoomKey, GameRoom> rooms;
+    std::map<Pair, int> battles;
+    /// In the order recorded, claimed ones included until they reach the front.
+    std::deque<Pair> battleOrder;
+};
+
+}  // namespace kestrun
