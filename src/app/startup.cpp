@@ -65,7 +65,7 @@ void StartGame(Application& app) {
     // Its Myanmar letters stand as high as the other scripts' and fit the same lines.
     for (const char* family : {"Noto Sans", "Noto Sans Devanagari"})
         QFont::insertSubstitutions(family, {"Noto Color Emoji", "Noto Sans Myanmar UI"});
-    // The display face has Latin letters only: heavy faces draw the other scripts in its weight.
+    // The display face has Latin letters only: the boldest of these faces draw the other scripts.
     QFont::insertSubstitutions("League Spartan",
                                {"Noto Sans", "Noto Sans Thai", "Noto Sans Myanmar", "Noto Sans Devanagari"});
     ConnectLayers(app);
