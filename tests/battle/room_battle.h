@@ -113,15 +113,6 @@ protected:
         (didWin ? battle->tug.loseRightFillThreshold : battle->tug.winRightFillThreshold) = Bar();
     }
     int MyActor() const { return mine.CurrentRoom()->localActorNumber; }
-    /// The texts of the toasts on screen.
-    QStringList ShownToasts() const {
-        QStringList texts;
-        for (const Label* label : app.scenes.FindAll<Label>()) {
-            const GameObject* toast = label->Parent();
-            if (toast && toast->Name() == "Toast" && toast->IsActiveInHierarchy()) texts << label->Text();
-        }
-        return texts;
-    }
     /// Both gone from the service, ready to meet again.
     void Part() {
         mine.Disconnect();

@@ -29,7 +29,7 @@ protected:
         RunFor(2.5);  // until earlier toasts have gone
         Tap("WatchAd");
         Step(2);
-        return Toasts();
+        return ShownToasts();
     }
 
     bool ButtonUsable() { return Named<Button>("WatchAd").IsInteractable(); }
@@ -53,7 +53,7 @@ TEST_F(RewardedAds, AnEmptyMeterWatchesAnAdAndStartsAQuickMatch) {
     Step(2);
 
     EXPECT_EQ(meter->CurrentEnergy(), 5) << "as the server has it";
-    EXPECT_THAT(Toasts(), testing::ElementsAre(Reward));
+    EXPECT_THAT(ShownToasts(), testing::ElementsAre(Reward));
     EXPECT_TRUE(ButtonUsable());
     EXPECT_THAT(Press(), testing::ElementsAre("Please wait 18s"));
 
@@ -106,7 +106,7 @@ TEST_F(RewardedAds, NothingGoesWrongTwiceAndNothingIsCreditedHere) {
         EXPECT_EQ(meter->CurrentEnergy(), test.energy);
         EXPECT_EQ(app.settings.GetInt("PlayerEnergy"), test.energy);
         EXPECT_EQ(Claims(), test.claims);
-        EXPECT_EQ(Toasts(), test.toasts);
+        EXPECT_EQ(ShownToasts(), test.toasts);
         EXPECT_TRUE(ButtonUsable());
         EXPECT_TRUE(ad->destroyed);
         EXPECT_EQ(ads->loads[FullScreenAdKind::Rewarded], loadsBefore + 1) << "a new one at once";
@@ -129,11 +129,11 @@ TEST_F(RewardedAds, TheClaimsOutcomeIsToldOnceTheAdHasGone) {
         Step(10);
         http->isDown = false;
         EXPECT_EQ(Claims(), 1) << "answered while the ad stands";
-        EXPECT_THAT(Toasts(), testing::IsEmpty()) << "nothing fades unseen beneath the ad";
+        EXPECT_THAT(ShownToasts(), testing::IsEmpty()) << "nothing fades unseen beneath the ad";
 
         ad->CloseEarly();
         Step();
-        EXPECT_THAT(Toasts(), testing::ElementsAre(reachable ? Reward : "Reward sync failed"));
+        EXPECT_THAT(ShownToasts(), testing::ElementsAre(reachable ? Reward : "Reward sync failed"));
         EXPECT_EQ(meter->CurrentEnergy(), reachable ? 5 : 0);
         http->sent.clear();
     }
@@ -153,7 +153,7 @@ TEST_F(RewardedAds, AStubbornNoFillFallsBackToTheRewardedInterstitial) {
     ad->WatchToTheEnd();
     Step(2);
     EXPECT_EQ(http->Count("reward_interstitial_ad"), 1);
-    EXPECT_THAT(Toasts(), testing::ElementsAre(Reward));
+    EXPECT_THAT(ShownToasts(), testing::ElementsAre(Reward));
 
     RunFor(10.5);
     EXPECT_EQ(TakeWarnings("[AdMob] Rewarded ad failed to load: no fill"), 2)
@@ -228,7 +228,7 @@ TEST_F(RewardedAds, TheLocalCooldownMayBeAFractionOfASecond) {
         {"", R"({"status":"error","message":"reward_cooldown","ad_cooldown_seconds":0})"});
     meter->GrantRewardedAdEnergy(api::RewardAdAction);
     Step(2);
-    EXPECT_THAT(Toasts(), testing::ElementsAre("Please wait 21s"));
+    EXPECT_THAT(ShownToasts(), testing::ElementsAre("Please wait 21s"));
 }
 
 TEST_F(RewardedAds, AClaimIsJudgedByTheServersExactWord) {
@@ -258,7 +258,7 @@ TEST_F(RewardedAds, AClaimIsJudgedByTheServersExactWord) {
         http->scripted.push_back({"", test.reply});
         meter->GrantRewardedAdEnergy(api::RewardInterstitialAdAction);
         Step(2);
-        EXPECT_EQ(Toasts(), test.toasts);
+        EXPECT_EQ(ShownToasts(), test.toasts);
         EXPECT_EQ(meter->GetRewardedAdCooldownSeconds(), test.cooldown);
         EXPECT_EQ(meter->CurrentEnergy(), test.energy);
     }

@@ -125,12 +125,12 @@ TEST_F(FriendBattle, AJoinThatFailsEndsWithItsToast) {
         SCOPED_TRACE(test.typed.toStdString());
         realtime->isDown = test.serviceDown;
         TypeRoomNumber(test.typed);
-        const auto took = RunUntil([this] { return !Toasts().isEmpty(); }, 9);
+        const auto took = RunUntil([this] { return !ShownToasts().isEmpty(); }, 9);
         ASSERT_TRUE(took);
         if (test.serviceDown) {
             EXPECT_NEAR(*took, 8, 0.1);
         }
-        EXPECT_THAT(Toasts(), testing::ElementsAre(test.toast));
+        EXPECT_THAT(ShownToasts(), testing::ElementsAre(test.toast));
         EXPECT_FALSE(friends->IsFriendBattleActive());
         EXPECT_TRUE(Shown("JoinRoomPopup")) << "to try another number";
         realtime->isDown = false;
@@ -153,8 +153,8 @@ TEST_F(FriendBattle, ARoomWithoutAFriendExpiresOrIsCancelled) {
         if (cancels) {
             Tap("CreateRoomPopupClose");
         } else {
-            EXPECT_NEAR(RunUntil([this] { return !Toasts().isEmpty(); }, 21).value(), 20, 1);
-            EXPECT_THAT(Toasts(), testing::ElementsAre("Room expired"));
+            EXPECT_NEAR(RunUntil([this] { return !ShownToasts().isEmpty(); }, 21).value(), 20, 1);
+            EXPECT_THAT(ShownToasts(), testing::ElementsAre("Room expired"));
             EXPECT_EQ(TextOf("RemainingText"), "Remaining 0:00");
         }
         EXPECT_FALSE(Shown("CreateRoomPopup"));
@@ -180,13 +180,13 @@ TEST_F(FriendBattle, ARoomThatCannotReachTheServerSaysSoRatherThanExpire) {
         } else {
             TypeRoomNumber("123456");
         }
-        EXPECT_NEAR(RunUntil([this] { return !Toasts().isEmpty(); }, 21).value(), 8, 0.5);
-        EXPECT_THAT(Toasts(), testing::ElementsAre("Room not responding"));
+        EXPECT_NEAR(RunUntil([this] { return !ShownToasts().isEmpty(); }, 21).value(), 8, 0.5);
+        EXPECT_THAT(ShownToasts(), testing::ElementsAre("Room not responding"));
         EXPECT_FALSE(Shown("CreateRoomPopup"));
         EXPECT_FALSE(friends->IsFriendBattleActive());
         LogCapture::TakeLines("Friend");
         RunFor(15);
-        EXPECT_THAT(Toasts(), testing::IsEmpty()) << "and no expiry of a room that never was";
+        EXPECT_THAT(ShownToasts(), testing::IsEmpty()) << "and no expiry of a room that never was";
         realtime->isDown = false;
         SetActive(&Named("JoinRoomPopup"), false);
     }

@@ -80,16 +80,6 @@ protected:
     bool Shown(const QString& name) { return Named(name).IsActiveInHierarchy(); }
     QString TextOf(const QString& name) { return Named<Label>(name).Text(); }
 
-    /// The toasts on screen.
-    QStringList Toasts() const {
-        QStringList texts;
-        for (const Label* label : app.scenes.FindAll<Label>()) {
-            const GameObject* toast = label->Parent();
-            if (toast && toast->Name() == "Toast" && toast->IsActiveInHierarchy()) texts << label->Text();
-        }
-        return texts;
-    }
-
     MatchPeer other{*realtime, RealtimeService::Rooms};
     PvpMatchmakingManager* quick = nullptr;
     FriendBattleManager* friends = nullptr;

@@ -225,7 +225,7 @@ TEST_P(MatchOutage, ThePlayerLeftAloneAtAnyStageFindsTheWayBackToALobbyThatWorks
         if (EndsBeforeAnyBattle(row)) {
             // A lobby shows what the battle left for it on its first frame.
             Step();
-            EXPECT_THAT(Toasts(), testing::Contains("Room not responding"));
+            EXPECT_THAT(ShownToasts(), testing::Contains("Room not responding"));
             EXPECT_EQ(Count(), before) << "points, matches, submissions and announcements";
             if (opponent && opponent->InRoom()) {
                 EXPECT_FALSE(opponent->CurrentRoom()->properties.FindInt("battleWinnerActor").value_or(0))

@@ -40,7 +40,7 @@ TEST_F(MicrophonePermission, TheAnswerDecidesTheMatchAndAFinalOneIsRemembered) {
             EXPECT_FALSE(DialogShown());
             EXPECT_EQ(Stored(), test.stored);
             EXPECT_EQ(quick->IsMatching(), test.matches);
-            EXPECT_EQ(Toasts(), test.matches ? QStringList() : QStringList{"Microphone is required to play"});
+            EXPECT_EQ(ShownToasts(), test.matches ? QStringList() : QStringList{"Microphone is required to play"});
             quick->CancelMatching();
             RunFor(2.5);
         }
@@ -61,7 +61,7 @@ TEST_F(MicrophonePermission, ARefusalForGoodIsUndoneInTheSettingsAndAMatchThenPl
         Tap(button);
         Step(2);
         EXPECT_FALSE(DialogShown()) << "not asked again";
-        EXPECT_EQ(Toasts(), QStringList{"Microphone is required to play"});
+        EXPECT_EQ(ShownToasts(), QStringList{"Microphone is required to play"});
         RunFor(2.5);
     }
 
@@ -127,7 +127,7 @@ TEST_F(MicrophonePermission, TheGateHoldsItsButtonsOnlyWhenToldTo) {
         Tap(holds ? "Allow" : "Deny");
         Step(2);
         EXPECT_TRUE(play.IsInteractable());
-        EXPECT_EQ(Toasts(), holds ? QStringList() : QStringList{"Microphone is required to play"});
+        EXPECT_EQ(ShownToasts(), holds ? QStringList() : QStringList{"Microphone is required to play"});
         EXPECT_FALSE(gate.IsRequesting());
         RunFor(2.5);
     }

@@ -134,9 +134,9 @@ TEST_F(QuickMatch, TooLittleEnergyStopsTheMatchWithAToast) {
             ASSERT_TRUE(RunUntil([this] { return quick->IsMatching(); }, 1));
             drain();
         }
-        ASSERT_TRUE(RunUntil([this] { return !Toasts().isEmpty(); }, 3));
+        ASSERT_TRUE(RunUntil([this] { return !ShownToasts().isEmpty(); }, 3));
 
-        EXPECT_THAT(Toasts(), testing::ElementsAre(R"(Need 5 <sprite name="Enegry">)"));
+        EXPECT_THAT(ShownToasts(), testing::ElementsAre(R"(Need 5 <sprite name="Enegry">)"));
         EXPECT_EQ(
             LogCapture::TakeLines(drainedAfterStart
                                       ? "PvP enter game cancelled: not enough server energy. Need=5 Current=2"
@@ -166,9 +166,9 @@ TEST_F(QuickMatch, AnEnergyCheckThatCannotReachTheServerSaysSo) {
             http->isDown = true;
             OtherJoinsQuickly();
         }
-        ASSERT_TRUE(RunUntil([this] { return !Toasts().isEmpty(); }, 3));
+        ASSERT_TRUE(RunUntil([this] { return !ShownToasts().isEmpty(); }, 3));
 
-        EXPECT_THAT(Toasts(), testing::ElementsAre("Can't reach the server"));
+        EXPECT_THAT(ShownToasts(), testing::ElementsAre("Can't reach the server"));
         EXPECT_EQ(LogCapture::TakeLines(atTheSpend ? "PvP enter game cancelled: energy server unreachable"
                                                    : "PvP blocked: energy server unreachable"),
                   1);
@@ -241,7 +241,7 @@ TEST_F(QuickMatch, ABannedPlayerStartsNoMatch) {
     EXPECT_EQ(http->Count("energy"), 0);
     EXPECT_FALSE(Shown("Play_Matching"));
     EXPECT_FALSE(Shown("FriendBattlePopup"));
-    EXPECT_TRUE(Toasts().isEmpty());
+    EXPECT_TRUE(ShownToasts().isEmpty());
     friends->StartCreateRoom();
     EXPECT_FALSE(friends->IsFriendBattleActive());
 }

@@ -4,6 +4,7 @@
 #include <QtTest/qtestmouse.h>
 
 #include "app/startup.h"
+#include "engine/ui/label.h"
 
 namespace kestrun {
 
@@ -61,6 +62,15 @@ void TestGame::LoadScene(const QString& qml, const QString& name) {
 QPoint TestGame::ScreenPoint(const QString& name) {
     const GameObject& object = Named(name);
     return object.mapToScene(object.boundingRect().center()).toPoint();
+}
+
+QStringList TestGame::ShownToasts() const {
+    QStringList texts;
+    for (const Label* label : app.scenes.FindAll<Label>()) {
+        const GameObject* toast = label->Parent();
+        if (toast && toast->Name() == "Toast" && toast->IsActiveInHierarchy()) texts << label->Text();
+    }
+    return texts;
 }
 
 void TestGame::Tap(const QString& name) {

@@ -41,6 +41,8 @@ public:
     /// A real click through the window, on the middle of the object.
     void Tap(const QString& name);
     QPoint ScreenPoint(const QString& name);
+    /// The texts of the toasts on screen.
+    QStringList ShownToasts() const;
 
     QTemporaryDir folder;
     std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();

@@ -37,7 +37,7 @@ TEST_F(NameChange, TheCounterFollowsTheInputAndTurnsRedPast24) {
     Confirm(QString(25, 'w'));
     EXPECT_EQ(Text("NameCounter"), "<color=red>25</color>/24");
     EXPECT_TRUE(Named<Label>("NameCounter").IsRichText());
-    EXPECT_EQ(Toasts(), QStringList{"Invalid name"});
+    EXPECT_EQ(ShownToasts(), QStringList{"Invalid name"});
     EXPECT_EQ(Checks(), 0);
     EXPECT_TRUE(IsShown("NameChangePopup"));
 }
@@ -94,7 +94,7 @@ TEST_F(NameChange, TheServersAnswerDecides) {
         Confirm("Spot");
         Step(2);
         EXPECT_EQ(MatchPlayerData::GetOrCreatePlayerName(), test.stored) << test.reply.body.toStdString();
-        EXPECT_EQ(Toasts().contains("Name already taken"), test.stored == "Rex")
+        EXPECT_EQ(ShownToasts().contains("Name already taken"), test.stored == "Rex")
             << test.reply.body.toStdString();
         EXPECT_EQ(TakeWarnings("[PlayerName]"), test.warnings) << test.reply.body.toStdString();
         RunFor(2.5);
@@ -107,7 +107,7 @@ TEST_F(NameChange, TheServersAnswerDecides) {
     Confirm("Fido");
     Step(2);
     EXPECT_EQ(TakeWarnings("[PlayerName] Name check failed: Connection refused Body: "), 1);
-    EXPECT_EQ(Toasts(), QStringList{"Name already taken"});
+    EXPECT_EQ(ShownToasts(), QStringList{"Name already taken"});
     EXPECT_TRUE(IsShown("NameChangePopup"));
     EXPECT_EQ(Named<InputField>("NameInput").Text(), "Fido");
     TakeWarnings("Submit stats failed");
@@ -117,7 +117,7 @@ TEST_F(NameChange, ANameTakenOnTheServerIsRefused) {
     Seed(9, "Spot");
     Confirm("SPOT");
     Step(2);
-    EXPECT_EQ(Toasts(), QStringList{"Name already taken"});
+    EXPECT_EQ(ShownToasts(), QStringList{"Name already taken"});
     EXPECT_EQ(MatchPlayerData::GetOrCreatePlayerName(), "Rex");
 }
 
@@ -157,7 +157,7 @@ TEST_F(NameChange, NewBannedWordsMaskTheShownNameAtOnce) {
     // The shown name cannot be confirmed as it stands: its stars are refused.
     names->OpenNameChangePopup();
     names->ConfirmNameChange();
-    EXPECT_EQ(Toasts(), QStringList{"Invalid name"});
+    EXPECT_EQ(ShownToasts(), QStringList{"Invalid name"});
 }
 
 TEST_F(NameChange, TheOwnProfileShowsTheNewNameAndAnotherOneDoesNot) {

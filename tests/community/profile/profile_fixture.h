@@ -29,15 +29,6 @@ protected:
 
     QString Text(const QString& name) { return Named<Label>(name).Text(); }
     bool IsShown(const QString& name) { return Named(name).IsActiveInHierarchy(); }
-    /// The texts of the toasts that are up.
-    QStringList Toasts() {
-        QStringList texts;
-        for (GameObject* toast : app.scenes.FindAll<GameObject>()) {
-            if (toast->Name() == "Toast" && toast->IsActiveInHierarchy())
-                texts << toast->FindInChildren<Label>()->Text();
-        }
-        return texts;
-    }
 
     PlayerProfilePopupUI* profile = nullptr;
     PlayerNameChangeUI* names = nullptr;

@@ -31,7 +31,7 @@ TEST_F(ProfilePopup, TwelveOtherProfilesAMinuteAndTheOwnOneAlways) {
 
     // The oldest of the twelve was counted 6.3 s ago; refused, nothing changes or loads.
     OpenOther(13);
-    EXPECT_EQ(Toasts(), QStringList{"Please wait 54s before viewing more profiles."});
+    EXPECT_EQ(ShownToasts(), QStringList{"Please wait 54s before viewing more profiles."});
     EXPECT_EQ(profile->ActivePlayerUid(), QString::fromStdString(NumberedUid(12)));
     EXPECT_FALSE(profile->ActiveProfileIsSelf());
     EXPECT_EQ(http->Count("player_profile.php"), requests);
@@ -59,13 +59,13 @@ TEST_F(ProfilePopup, TheWaitIsTheOldestViewsTimeLeftInWholeSecondsAtLeastOne) {
         auto& times = PlayerProfilePopupUI::OtherProfileViewTimes();
         times.assign(12, app.time.real - test.age);
         OpenOther(1);
-        EXPECT_EQ(Toasts().value(0), QString("Please wait %1s before viewing more profiles.").arg(test.wait))
+        EXPECT_EQ(ShownToasts().value(0), QString("Please wait %1s before viewing more profiles.").arg(test.wait))
             << test.age;
         RunFor(2.5);
     }
     PlayerProfilePopupUI::OtherProfileViewTimes().assign(12, app.time.real - 60);
     OpenOther(1);
-    EXPECT_TRUE(Toasts().isEmpty()) << "a view leaves exactly a window after it was counted";
+    EXPECT_TRUE(ShownToasts().isEmpty()) << "a view leaves exactly a window after it was counted";
     Step();
     TakeWarnings("[Profile] Load failed");
 }
@@ -76,7 +76,7 @@ TEST_F(ProfilePopup, AnUnformattableTranslationOfTheWaitFallsBackToEnglish) {
     Enter();
     PlayerProfilePopupUI::OtherProfileViewTimes().assign(12, app.time.real);
     OpenOther(1);
-    EXPECT_EQ(Toasts(), QStringList{"Please wait 60s before viewing more profiles."});
+    EXPECT_EQ(ShownToasts(), QStringList{"Please wait 60s before viewing more profiles."});
 }
 
 TEST_F(ProfilePopup, OnlyTheLatestOpensReplyIsShown) {
