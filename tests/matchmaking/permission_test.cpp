@@ -40,7 +40,8 @@ TEST_F(MicrophonePermission, TheAnswerDecidesTheMatchAndAFinalOneIsRemembered) {
             EXPECT_FALSE(DialogShown());
             EXPECT_EQ(Stored(), test.stored);
             EXPECT_EQ(quick->IsMatching(), test.matches);
-            EXPECT_EQ(ShownToasts(), test.matches ? QStringList() : QStringList{"Microphone is required to play"});
+            EXPECT_EQ(ShownToasts(),
+                      test.matches ? QStringList() : QStringList{"Microphone is required to play"});
             quick->CancelMatching();
             RunFor(2.5);
         }

@@ -59,7 +59,8 @@ TEST_F(ProfilePopup, TheWaitIsTheOldestViewsTimeLeftInWholeSecondsAtLeastOne) {
         auto& times = PlayerProfilePopupUI::OtherProfileViewTimes();
         times.assign(12, app.time.real - test.age);
         OpenOther(1);
-        EXPECT_EQ(ShownToasts().value(0), QString("Please wait %1s before viewing more profiles.").arg(test.wait))
+        EXPECT_EQ(ShownToasts().value(0),
+                  QString("Please wait %1s before viewing more profiles.").arg(test.wait))
             << test.age;
         RunFor(2.5);
     }
