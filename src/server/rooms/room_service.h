@@ -43,6 +43,8 @@ public:
     void OnDisconnected(PeerId peer, DisconnectCause cause) override;
 
     std::size_t RoomCount() const { return roomsByName.size(); }
+    /// For a run that is played again the same.
+    void SeedNames(std::uint64_t seed) { nameSource.seed(seed); }
 
 private:
     struct Client;
