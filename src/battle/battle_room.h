@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/rules/bark_message.h"
+#include "protocol/realtime/room_properties.h"
 #include "services/rooms/room_client.h"
 
 namespace kestrun {
@@ -10,8 +11,8 @@ namespace kestrun {
 class BattleRoom {
 public:
     static constexpr std::uint8_t BarkEventCode = 31;
-    static constexpr auto StartServerTimeProperty = "battleStartTime";
-    static constexpr auto BattleWinnerActorProperty = "battleWinnerActor";
+    static constexpr auto StartServerTimeProperty = rooms::StartTimeProperty;
+    static constexpr auto BattleWinnerActorProperty = rooms::WinnerProperty;
     static constexpr int NoWinnerActor = 0;
 
     explicit BattleRoom(RoomClient& client) : client(client) {}
