@@ -27,7 +27,7 @@ public:
     static constexpr auto InvalidRoomIdFallback = "Invalid room ID";
     static constexpr auto RoomNotFoundFallback = "Room not found";
     static constexpr auto RoomExpiredFallback = "Room expired";
-    static constexpr auto RoomNotRespondingFallback = "Room not responding";
+    static constexpr auto RoomNotRespondingFallback = BattleRoom::RoomNotRespondingFallback;
     static constexpr auto WaitingFallback = "Waiting";
     static constexpr auto RemainingFallback = "Remaining";
 
@@ -131,8 +131,6 @@ private:
     QString pendingRoomId;
     bool isFriendBattleActive = false;
     bool isEnteringGame = false;
-    /// A client whose master never loads the battle falls back as a quick match does.
-    float sceneSyncFallbackDelay = 6;
     RoomRequest request;
     GameSceneEntry entry;
 };
