@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/rules/bark_message.h"
+#include "protocol/realtime/room_properties.h"
 #include "services/rooms/room_client.h"
 
 namespace kestrun {
@@ -10,9 +11,15 @@ namespace kestrun {
 class BattleRoom {
 public:
     static constexpr std::uint8_t BarkEventCode = 31;
-    static constexpr auto StartServerTimeProperty = "battleStartTime";
-    static constexpr auto BattleWinnerActorProperty = "battleWinnerActor";
+    static constexpr auto StartServerTimeProperty = rooms::StartTimeProperty;
+    static constexpr auto BattleWinnerActorProperty = rooms::WinnerProperty;
     static constexpr int NoWinnerActor = 0;
+    /// How long a client that is not the master waits for the master to act, in the lobby for the battle
+    /// to load and in the battle for its start, before it counts the master as gone and goes back to the
+    /// lobby.
+    static constexpr float MaxWaitForMasterSeconds = 18;
+    /// Said then, and whenever a room stops answering a request.
+    static constexpr auto RoomNotRespondingFallback = "Room not responding";
 
     explicit BattleRoom(RoomClient& client) : client(client) {}
 

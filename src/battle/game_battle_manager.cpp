@@ -214,7 +214,8 @@ void GameBattleManager::SetupPhotonStartTime() {
 }
 
 Routine GameBattleManager::WaitForStartTime() {
-    co_await RealSeconds(startTimeWaitSeconds);
+    // A master that acts writes it on its first frame.
+    co_await RealSeconds(BattleRoom::MaxWaitForMasterSeconds);
     if (clock.hasStartTime || battleEnded || isReturningToLobby) co_return;
     AbandonBeforeBattle("Battle start time never arrived. Leaving the room.");
 }
@@ -225,7 +226,7 @@ void GameBattleManager::AbandonBeforeBattle(const QString& logMessage) {
     isReturningToLobby = true;
     PhotonFriendVoiceManager::DisableVoice();
     ToastManager::ShowInNextScene(
-        KestrunLocalizedText::Get(roomNotRespondingMessage, RoomNotRespondingFallback));
+        KestrunLocalizedText::Get(roomNotRespondingMessage, BattleRoom::RoomNotRespondingFallback));
     if (!room.Current()) return LoadLobby();
     // The lobby follows once the room says that we have left.
     Rooms().LeaveRoom();

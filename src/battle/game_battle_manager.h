@@ -62,10 +62,6 @@ public:
     FIELD(float, battleResultRequestTimeout, 2)
     FIELD(float, sendBarkInterval, 0.06f)
     FIELD(float, remoteBarkTimeout, 0.35f)
-    /// How long a client that is not the master waits for the start before it counts the room as gone:
-    /// three periods of the lobby's scene-sync fallback, while a master that acts writes it on its first
-    /// frame.
-    FIELD(float, startTimeWaitSeconds, 18)
     FIELD(kestrun::LocalizedString, roomNotRespondingMessage, "room.not_responding")
 
     // Wins told to the lobby: the master switch, then one per kind of match
@@ -145,8 +141,6 @@ private:
     void PublishWinAnnouncementIfNeeded(bool didWin, const QString& localName, const QString& opponentName);
     Routine PlayEndBattleSequence(bool didWin, GameResultData resultData);
     void LoadLobby();
-
-    static constexpr auto RoomNotRespondingFallback = "Room not responding";
 
     BattleRoom room{Rooms()};
     BattleClock clock;

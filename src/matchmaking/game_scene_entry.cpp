@@ -25,7 +25,8 @@ void GameSceneEntry::StartSceneSyncFallback() {
 }
 
 Routine GameSceneEntry::SceneSyncFallback() {
-    co_await RealSeconds(std::max(1.0f, fallbackDelay));
+    const float period = std::max(1.0f, fallbackDelay);
+    co_await RealSeconds(period);
     fallback = {};
     if (!isWaiting() || App().scenes.ActiveName() == GameSceneName) co_return;
     const QString prefix = logPrefix + " scene sync fallback: ";
@@ -33,9 +34,9 @@ Routine GameSceneEntry::SceneSyncFallback() {
         LoadGameSceneLocally(prefix + "room missing, loading Game locally.");
     } else if (Rooms().IsMasterClient()) {
         LoadGameSceneAsMaster(prefix + "local client is master, loading Game scene.");
-    } else if (++stillWaitingChecks >= MaxStillWaitingChecks) {
+    } else if ((waitedSeconds += period) >= BattleRoom::MaxWaitForMasterSeconds) {
         PhotonDebugLog::Log(prefix + "master never loaded the battle, leaving the room.");
-        stillWaitingChecks = 0;
+        waitedSeconds = 0;
         if (onGiveUp) onGiveUp();
     } else {
         PhotonDebugLog::Log(prefix + "still waiting for master scene sync.");

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "battle/battle_room.h"
 #include "engine/behaviour.h"
 
 namespace kestrun {
@@ -11,10 +12,8 @@ namespace kestrun {
 class GameSceneEntry {
 public:
     static constexpr auto GameSceneName = "Game";
-    /// Periods of the fallback after which a master that is still there but has not loaded the battle
-    /// counts as gone. A master that acts loads it within its own 2 s delay, or, after a slow energy
-    /// spend (12 s at most), well within the three periods (18 s by default).
-    static constexpr int MaxStillWaitingChecks = 3;
+    /// The fallback's period, unless its owner tunes it.
+    static constexpr float DefaultFallbackDelay = 6;
 
     /// `isWaiting` says whether the owner still waits to enter; `logPrefix` opens the fallback's lines, and
     /// `fallbackDelay`, the owner's tunable, is its period, of which less than 1 s counts as 1 s.
@@ -30,11 +29,14 @@ public:
     void LoadGameSceneAsMaster(const QString& logMessage);
     void LoadGameSceneLocally(const QString& logMessage);
 
-    /// Checks every period whether the master has gone, for as long as the owner waits.
+    /// Checks every period whether the master has gone, for as long as the owner waits. A master that is
+    /// still there but has not loaded the battle counts as gone once the checks have waited
+    /// `BattleRoom::MaxWaitForMasterSeconds`: one that acts loads it within its own 2 s delay, or after a
+    /// slow energy spend (12 s at most), well within it.
     void StartSceneSyncFallback();
     void StopSceneSyncFallback() {
         fallback.Stop();
-        stillWaitingChecks = 0;
+        waitedSeconds = 0;
     }
 
     // What a waiting client does when the room changes under it.
@@ -50,8 +52,8 @@ private:
     const float& fallbackDelay;
     std::function<void()> onGiveUp;
     RoutineHandle fallback;
-    /// In the current wait.
-    int stillWaitingChecks = 0;
+    /// By the checks of the current wait.
+    float waitedSeconds = 0;
 };
 
 }  // namespace kestrun

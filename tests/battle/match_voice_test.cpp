@@ -204,6 +204,30 @@ TEST_F(MatchVoice, OnTheEnginesMicrophoneTheVoiceAndTheDetectorShareOneCapture) 
     EXPECT_EQ(microphone->starts, 1);
 }
 
+TEST_F(MatchVoice, ACaptureThatStopsMovingIsStartedAnewWhoeverHoldsIt) {
+    microphone->sound = Sine(440, 0.3, 1);
+    Talk();
+    Manager().usePhotonMicrophone = false;
+    PhotonFriendVoiceManager::RefreshAfterSettingsChanged();
+    for (const bool isBackupMode : {false, true}) {
+        SCOPED_TRACE(isBackupMode ? "the voice reads the detector's clip" : "both hold the engine's capture");
+        ManagerSetting::SetBackupMicModeEnabled(isBackupMode);
+        RunFor(2);
+        const int starts = microphone->starts;
+        microphone->fault = FakeMicrophone::Fault::Frozen;
+        EXPECT_TRUE(RunUntil([&] { return microphone->starts > starts; }, 5));
+        TakeWarnings("[BarkMicDetector] Restarting microphone. Reason=position stuck");
+
+        // Only the stalled one stops: the new capture delivers, to both.
+        microphone->fault = FakeMicrophone::Fault::None;
+        RunFor(2);
+        const int heard = voicePeer.framesHeard;
+        RunFor(1);
+        EXPECT_GT(voicePeer.framesHeard, heard + 40);
+        EXPECT_NEAR(battle->barkMicDetector->CurrentRms(), 0.3 / std::sqrt(2), 0.01);
+    }
+}
+
 TEST_F(MatchVoice, SoundOffMutesTheOtherPlayerAndOnBringsThemBack) {
     Talk();
     ManagerSetting::SetSoundEnabled(false);

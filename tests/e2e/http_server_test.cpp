@@ -1,5 +1,7 @@
 #include "server/net/http_server.h"
 
+#include <QSslSocket>
+
 #include "game_test.h"
 #include "support/headless.h"
 #include "support/raw_web_socket.h"
@@ -80,6 +82,46 @@ TEST_F(HttpSockets, OneAddressHoldingConnectionsOpenKeepsNobodyElseOut) {
     // Room again once one is let go.
     held.pop_back();
     EXPECT_TRUE(WaitFor([] { return RawHttp().Call("echo").status == 200; }));
+}
+
+TEST_F(HttpSockets, OverTlsTheConnectionsBeyondTheLimitAreToldSoToo) {
+    const QTemporaryDir folder;
+    const QString certificate = folder.filePath("cert.pem");
+    const QString key = folder.filePath("key.pem");
+    ASSERT_TRUE(ChildProcess({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=test",
+                              "-keyout", key, "-out", certificate})
+                    .Succeeds());
+    server.emplace(HttpOptions{.listen = PrivateAddress(),
+                               .certificateFile = certificate.toStdString(),
+                               .keyFile = key.toStdString(),
+                               .deadline = std::chrono::seconds(60),
+                               .connectionsPerAddress = 2});
+    server->Serve([](const HttpCall& call) { return HttpReply{200, call.method}; });
+    const auto open = [] {
+        auto socket = std::make_unique<QSslSocket>();
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->connectToHostEncrypted(QString::fromStdString(PrivateAddress().host), PrivateAddress().port);
+        EXPECT_TRUE(socket->waitForEncrypted(10'000)) << socket->errorString().toStdString();
+        return socket;
+    };
+    /// The status line and the body, as far as they came before the connection ended.
+    const auto call = [&] {
+        const auto socket = open();
+        socket->write("GET /echo HTTP/1.1\r\nHost: test\r\n\r\n");
+        QByteArray reply;
+        while (!reply.contains("}") && !reply.contains("GET") && socket->waitForReadyRead(10'000))
+            reply += socket->readAll();
+        return reply.left(reply.indexOf("\r\n")) + " " + reply.mid(reply.indexOf("\r\n\r\n") + 4);
+    };
+
+    std::vector<std::unique_ptr<QSslSocket>> held;
+    for (int i = 0; i < 2; ++i) held.push_back(open());
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(call(),
+                  R"(HTTP/1.1 503 Service Unavailable {"status":"error","message":"Too many connections"})");
+    }
+    held.pop_back();
+    EXPECT_TRUE(WaitFor([&] { return call() == "HTTP/1.1 200 OK GET"; }));
 }
 
 TEST_F(HttpSockets, AChatPeerThatFloodsWithPingsIsDroppedAndTheRestTalkOn) {

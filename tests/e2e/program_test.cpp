@@ -165,6 +165,18 @@ TEST_F(Program, TheServerSaysInOneLineWhyItCannotStart) {
         EXPECT_EQ(QDir(folder.path()).entryList({"kestrun.db.damaged-*"}).size(), 1);
         EXPECT_EQ(Database::FindDamage(folder.filePath("kestrun.db").toStdString()), std::nullopt);
     }
+    // A newer server's store is neither begun anew nor set aside, and keeps its version.
+    const auto version = [&](std::optional<int> set = std::nullopt) {
+        SQLite::Database file(folder.filePath("kestrun.db").toStdString(), SQLite::OPEN_READWRITE);
+        if (set) file.exec("PRAGMA user_version = " + std::to_string(*set));
+        return file.execAndGet("PRAGMA user_version").getInt();
+    };
+    version(3);
+    EXPECT_THAT(answer({}), refusal("newer"));
+    EXPECT_THAT(answer({"--new-database"}), refusal("newer"));
+    EXPECT_EQ(version(), 3);
+    EXPECT_EQ(QDir(folder.path()).entryList({"kestrun.db.damaged-*"}).size(), 1);
+    version(2);
     WriteFile(folder.filePath("server.json"), R"({"energy": {"max_energy": 0}})");
     EXPECT_THAT(answer({}), refusal("max_energy"));
 

@@ -106,6 +106,22 @@ TEST_F(FriendBattle, AJoinerWhoseMasterNeverLoadsFallsBackAsAQuickMatchDoes) {
     EXPECT_EQ(LogCapture::TakeLines("Local client became friend master while entering game"), 1);
 }
 
+TEST_F(FriendBattle, AJoinerWhoseMasterStaysButNeverLoadsGivesUpAfterTheGuestsBound) {
+    OtherConnects();
+    other.CreateRoom("444555", FriendRoom);
+    ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 2));
+    TypeRoomNumber("444555");
+    ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("Friend non-master waiting") > 0; }, 5));
+    const std::optional<double> left = RunUntil([] { return !Rooms().InRoom(); }, 30);
+    ASSERT_TRUE(left);
+    EXPECT_NEAR(*left, BattleRoom::MaxWaitForMasterSeconds, 0.5)
+        << "as long as the battle waits for its start";
+    EXPECT_EQ(LogCapture::TakeLines("Friend scene sync fallback: master never loaded the battle"), 1);
+    Step();
+    EXPECT_EQ(ShownToasts(), QStringList{"Room not responding"});
+    EXPECT_FALSE(InGame());
+}
+
 TEST_F(FriendBattle, AJoinThatFailsEndsWithItsToast) {
     OtherConnects();
     other.CreateRoom("999111", FriendRoom);

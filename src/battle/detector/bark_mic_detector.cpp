@@ -153,6 +153,8 @@ void BarkMicDetector::TryRestartMicrophone(const QString& reason) {
 
     // The new capture may never deliver, and the last bark must not push the bar meanwhile.
     ResetActiveBark();
+    // Also held by the voice, the capture would otherwise be handed back as it stands.
+    if (microphoneClip) App().State<SharedMicrophone>().Abandon(*microphoneClip);
     StopMicrophone();
     StartMicrophone();
 }

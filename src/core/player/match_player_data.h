@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/player/bot_opponent_profile.h"
+#include "protocol/realtime/room_properties.h"
 #include "services/rooms/room.h"
 
 namespace kestrun {
@@ -12,8 +13,8 @@ namespace kestrun {
 class MatchPlayerData {
 public:
     static constexpr auto DefaultAvatarId = FirstAvatarId;
-    static constexpr auto QuickMatchType = "quick";
-    static constexpr auto FriendMatchType = "friend";
+    static constexpr auto QuickMatchType = rooms::QuickMatchType;
+    static constexpr auto FriendMatchType = rooms::FriendMatchType;
 
     /// From this version of the rules on, a battle is the short one.
     static constexpr int NewBattleDurationRulesVersion = 2;
@@ -36,12 +37,12 @@ public:
     static constexpr auto MatchOpponentBotUidKey = "MatchOpponentBotUid";
     static constexpr auto MatchOpponentBotStrengthKey = "MatchOpponentBotStrength";
 
-    static constexpr auto MatchTypeProperty = "matchType";
-    static constexpr auto UidProperty = "uid";
-    static constexpr auto NameProperty = "name";
-    static constexpr auto ScoreProperty = "score";
-    static constexpr auto AvatarIdProperty = "avatarId";
-    static constexpr auto BattleRulesVersionProperty = "battleRulesVersion";
+    static constexpr auto MatchTypeProperty = rooms::MatchTypeProperty;
+    static constexpr auto UidProperty = rooms::UidProperty;
+    static constexpr auto NameProperty = rooms::NameProperty;
+    static constexpr auto ScoreProperty = rooms::ScoreProperty;
+    static constexpr auto AvatarIdProperty = rooms::AvatarIdProperty;
+    static constexpr auto BattleRulesVersionProperty = rooms::BattleRulesVersionProperty;
 
     static QString PlayerUid() { return GetOrCreatePlayerUid(); }
     /// The name as it is shown and sent: masked again, since the word list may have grown.

@@ -26,6 +26,12 @@ void SharedMicrophone::End(const void* user) {
     if (users.erase(user) && users.empty()) EndCapture();
 }
 
+void SharedMicrophone::Abandon(const CaptureClip& stalled) {
+    if (clip.get() != &stalled) return;
+    clip->MarkDeviceLost();
+    EndCapture();
+}
+
 void SharedMicrophone::EndCapture() {
     if (std::exchange(clip, nullptr)) capturing->End(deviceName);
 }

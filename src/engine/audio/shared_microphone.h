@@ -20,6 +20,10 @@ public:
                                        int frequency);
     /// Lets go for `user`; the capture ends with the last one.
     void End(const void* user);
+    /// For a `stalled` capture that no longer moves: it ends, whoever else holds it, so that the next
+    /// `Start` begins it anew. The others find it lost, as if its device had gone, and take the new one
+    /// when they restart theirs.
+    void Abandon(const CaptureClip& stalled);
 
     bool IsCapturing() const { return clip != nullptr; }
 

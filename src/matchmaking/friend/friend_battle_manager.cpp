@@ -41,8 +41,9 @@ FriendBattleManager::FriendBattleManager()
                .recovered = "Friend recovered in-room state. Room=%1 Players=%2"},
               [this] { return CanConnectForFriendBattle(); }),
       entry(
-          *this, "Friend", [this] { return isFriendBattleActive && isEnteringGame; }, sceneSyncFallbackDelay,
-          [this] { GiveUpOnSilentMaster(); }) {}
+          // A client whose master never loads the battle falls back as a quick match does.
+          *this, "Friend", [this] { return isFriendBattleActive && isEnteringGame; },
+          GameSceneEntry::DefaultFallbackDelay, [this] { GiveUpOnSilentMaster(); }) {}
 
 QString FriendBattleManager::GetLocalizedText(const LocalizedString& reference, const QString& fallback) {
     return KestrunLocalizedText::Get(reference, fallback);

@@ -27,7 +27,7 @@ public:
     static constexpr auto InvalidRoomIdFallback = "Invalid room ID";
     static constexpr auto RoomNotFoundFallback = "Room not found";
     static constexpr auto RoomExpiredFallback = "Room expired";
-    static constexpr auto RoomNotRespondingFallback = "Room not responding";
+    static constexpr auto RoomNotRespondingFallback = BattleRoom::RoomNotRespondingFallback;
     static constexpr auto CreateFailedFallback = "Can't make a room right now";
     /// Refused creates in a row before the flow gives up, rather than loop on new numbers.
     static constexpr int MaxCreateAttempts = 3;
@@ -136,8 +136,6 @@ private:
     int createAttemptsLeft = MaxCreateAttempts;
     bool isFriendBattleActive = false;
     bool isEnteringGame = false;
-    /// A client whose master never loads the battle falls back as a quick match does.
-    float sceneSyncFallbackDelay = 6;
     RoomRequest request;
     GameSceneEntry entry;
 };

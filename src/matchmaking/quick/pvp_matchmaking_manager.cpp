@@ -470,7 +470,7 @@ void PvpMatchmakingManager::GiveUpOnSilentMaster() {
     // No battle was played, so no points move; the spent energy stays with the server.
     isEnteringGame = false;
     CancelMatching();
-    ToastManager::Show(GetLocalizedText(roomNotRespondingMessage, RoomNotRespondingFallback));
+    ToastManager::Show(GetLocalizedText(roomNotRespondingMessage, BattleRoom::RoomNotRespondingFallback));
 }
 
 }  // namespace kestrun

@@ -25,7 +25,6 @@ public:
     static constexpr auto NotEnoughEnergyFallback = R"(Need 5 <sprite name="Enegry">)";
     static constexpr auto MicrophoneRequiredFallback = "Microphone is required to play";
     static constexpr auto LookingForOpponentFallback = "Looking for an opponent";
-    static constexpr auto RoomNotRespondingFallback = "Room not responding";
     static constexpr auto ServerUnreachableFallback = "Can't reach the server";
 
     REFERENCE(Button, pvpButton)
@@ -43,7 +42,7 @@ public:
     FIELD(float, botMinWaitTime, 5)
     FIELD(float, botMaxWaitTime, 10)
     FIELD(float, enterGameDelay, 2)
-    FIELD(float, sceneSyncFallbackDelay, 6)
+    FIELD(float, sceneSyncFallbackDelay, GameSceneEntry::DefaultFallbackDelay)
     FIELD(kestrun::LocalizedString, roomNotRespondingMessage, "room.not_responding")
     FIELD(kestrun::LocalizedString, serverUnreachableMessage, "server.unreachable")
 

@@ -139,20 +139,38 @@ private:
         }
     }
 
-    /// Says plainly that there is no room, where the client can read it, and closes.
+    /// Says plainly that there is no room, where the client can read it, and closes: over TLS too, since a
+    /// client cannot tell a connection cut during its handshake from a broken server. The whole exchange
+    /// has a second.
     asio::awaitable<void> Refuse(tcp::socket socket) {
         KeepFromChildProcesses(socket.native_handle());
-        if (tls) co_return;
-        beast::tcp_stream stream(std::move(socket));
-        stream.expires_after(std::chrono::seconds(1));
+        beast::tcp_stream plain(std::move(socket));
+        plain.expires_after(std::chrono::seconds(1));
+        beast::error_code failure;
+        if (tls) {
+            beast::ssl_stream<beast::tcp_stream&> secure(plain, *tls);
+            co_await secure.async_handshake(asio::ssl::stream_base::server,
+                                            redirect_error(use_awaitable, failure));
+            if (!failure) co_await SayTooManyConnections(secure);
+        } else {
+            co_await SayTooManyConnections(plain);
+        }
+        plain.socket().shutdown(tcp::socket::shutdown_both, failure);
+    }
+
+    /// After the request's head: closing on it unread would reset the connection, and the reply with it.
+    template <class Stream>
+    static asio::awaitable<void> SayTooManyConnections(Stream& stream) {
+        beast::flat_buffer input;
+        http::request_parser<http::empty_body> request;
+        beast::error_code ignored;
+        co_await http::async_read_header(stream, input, request, redirect_error(use_awaitable, ignored));
         http::response<http::string_body> response(http::status::service_unavailable, 11,
                                                    HttpReply::Error(503, "Too many connections").body);
         response.set(http::field::content_type, "application/json");
         response.keep_alive(false);
         response.prepare_payload();
-        beast::error_code ignored;
         co_await http::async_write(stream, response, redirect_error(use_awaitable, ignored));
-        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     }
 
     asio::awaitable<void> Open(tcp::socket socket) {

@@ -29,21 +29,23 @@ std::pair<int, int> RoomRecords::Members(const RoomKey& room, std::uint32_t orig
 
 void RoomRecords::RecordBattle(const std::string& winnerUid, const std::string& loserUid) {
     const std::scoped_lock locked(lock);
-    while (battleOrder.size() >= MaxBattles) {
-        const auto oldest = battles.find(battleOrder.front());
-        if (oldest != battles.end() && --oldest->second <= 0) battles.erase(oldest);
-        battleOrder.pop_front();
+    while (battles.size() >= MaxBattles) {
+        const auto oldest = battles.begin();
+        battlesByPair.erase(battlesByPair.lower_bound(oldest->second));
+        battles.erase(oldest);
     }
     Pair pair{winnerUid, loserUid};
-    ++battles[pair];
-    battleOrder.push_back(std::move(pair));
+    battlesByPair.emplace(pair, battlesRecorded);
+    battles.emplace(battlesRecorded++, std::move(pair));
 }
 
 bool RoomRecords::ClaimBattle(const std::string& winnerUid, const std::string& loserUid) {
     const std::scoped_lock locked(lock);
-    const auto found = battles.find({winnerUid, loserUid});
-    if (found == battles.end()) return false;
-    if (--found->second <= 0) battles.erase(found);
+    const Pair pair{winnerUid, loserUid};
+    const auto oldest = battlesByPair.lower_bound(pair);
+    if (oldest == battlesByPair.end() || oldest->first != pair) return false;
+    battles.erase(oldest->second);
+    battlesByPair.erase(oldest);
     return true;
 }
 

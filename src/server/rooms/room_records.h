@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,9 +37,12 @@ private:
 
     mutable std::mutex lock;
     std::map<RoomKey, GameRoom> rooms;
-    std::map<Pair, int> battles;
-    /// In the order recorded, claimed ones included until they reach the front.
-    std::deque<Pair> battleOrder;
+    /// Only unclaimed ones, by when each was recorded. A claim takes its pair's oldest, so the oldest of all
+    /// is also the oldest of its pair.
+    std::map<std::uint64_t, Pair> battles;
+    /// The same, by pair; one pair's are in the order recorded.
+    std::multimap<Pair, std::uint64_t> battlesByPair;
+    std::uint64_t battlesRecorded = 0;
 };
 
 }  // namespace kestrun

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "protocol/realtime/room_properties.h"
+
 namespace kestrun {
 namespace {
 
-// The battle's properties, as the game writes them.
-constexpr auto StartTimeProperty = "battleStartTime";
-constexpr auto WinnerProperty = "battleWinnerActor";
-constexpr auto UidProperty = "uid";
-constexpr auto MatchTypeProperty = "matchType";
-constexpr auto FriendMatchType = "friend";
-constexpr std::string_view VoiceRoomSuffix = "_voice_";
+using rooms::FriendMatchType;
+using rooms::MatchTypeProperty;
+using rooms::StartTimeProperty;
+using rooms::UidProperty;
+using rooms::WinnerProperty;
+constexpr std::string_view VoiceRoomSuffix = rooms::VoiceRoomSuffix;
 /// The master's estimate of the server's clock may run a little ahead.
 constexpr std::int32_t StartTimeSlackMilliseconds = 1000;
 /// A guest gives up on its own bound, measured from a little later than the server's.

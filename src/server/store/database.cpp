@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "server/errors.h"
+
 namespace kestrun {
 namespace {
 
@@ -111,6 +113,13 @@ std::optional<std::string> Database::FindDamage(const std::string& path) {
 
 Database::Database(const std::string& path)
     : connection(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BusyTimeoutMilliseconds) {
+    // Its tables would be read wrongly, and marking it ours would hide that from the server that wrote it:
+    // it is left untouched.
+    if (const int version = *SelectOne<int>("PRAGMA user_version"); version > SchemaVersion) {
+        throw StartError(path + ": written by a newer server (version " + std::to_string(version) +
+                         ", where this one knows up to " + std::to_string(SchemaVersion) +
+                         "). Start that server, or restore a backup of this version.");
+    }
     // A commit is with the system before it is answered, so it survives a crash of the server. A power
     // cut may take the last few, but never damages the file.
     connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");

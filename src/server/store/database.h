@@ -24,7 +24,8 @@ struct Sql {
 /// The server's SQLite file, for one thread at a time. Statements are prepared once. A failure throws.
 class Database {
 public:
-    /// Creates the tables in a new file, and brings an older one up to date.
+    /// Creates the tables in a new file, and brings an older one up to date. A newer one throws a
+    /// `StartError` and is left as it is.
     explicit Database(const std::string& path);
 
     /// What makes the file unfit to serve from: empty, damaged or no database. Nothing for a sound file,

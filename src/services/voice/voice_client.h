@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "protocol/realtime/room_properties.h"
 #include "services/rooms/room_client.h"
 #include "services/voice/voice_recorder.h"
 #include "services/voice/voice_speaker.h"
@@ -16,7 +17,7 @@ class VoiceClient : public RoomClient {
 
 public:
     static constexpr std::uint8_t VoiceFrameEventCode = 1;
-    static constexpr auto VoiceRoomSuffix = "_voice_";
+    static constexpr auto VoiceRoomSuffix = rooms::VoiceRoomSuffix;
 
     VoiceClient();
     ~VoiceClient() override;
