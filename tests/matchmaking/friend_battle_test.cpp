@@ -110,7 +110,7 @@ TEST_F(FriendBattle, AJoinerWhoseMasterStaysButNeverLoadsGivesUpAfterTheGuestsBo
     OtherConnects();
     other.CreateRoom("444555", FriendRoom);
     ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 2));
-    TypeRoomNumber("444555");
+    TypeRoomNumber(other.CurrentRoom()->name);
     ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("Friend non-master waiting") > 0; }, 5));
     const std::optional<double> left = RunUntil([] { return !Rooms().InRoom(); }, 30);
     ASSERT_TRUE(left);
