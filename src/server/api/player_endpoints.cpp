@@ -92,6 +92,7 @@ std::string SubmitPhotonStatus(Api& server, const Request& request) {
     RequirePlayerUid(sent.player_uid);
     RequireShort(sent.platform, "platform");
     RequireShort(sent.app_version, "app_version");
+    server.AdmitPlayer(request, sent.player_uid);
     server.players.Add({sent.player_uid, sent.player_name, ""}, request.now);
     server.players.MarkOnline(sent, request.now);
     return PlainOk;
