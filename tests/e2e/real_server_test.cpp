@@ -138,6 +138,31 @@ TEST_F(AgainstRealServer, AChatMessageThatFoundNoServerSaysSoAndGoesOutWhenItIsB
     TakeWarnings("[Leaderboard] ");
 }
 
+TEST_F(AgainstRealServer, TheLeaderboardSaysItFailedAndLoadsOnOpeningOnceTheServerIsBack) {
+    StartTheGame(server.Url());
+    RankingPopupUI* rankings = nullptr;
+    const auto status = [&] {
+        const Label* label = rankings ? rankings->statusText.data() : nullptr;
+        return label && label->IsActive() ? label->Text() : QString();
+    };
+    ASSERT_TRUE(Await([&] {
+        rankings = App().scenes.Find<RankingPopupUI>();
+        return status() == App().localization.FindOrFallback({"leaderboard.failed"});
+    }));
+    TakeWarnings("[Leaderboard] ");
+
+    server.Start();
+    rankings->OpenPopup();
+    ASSERT_TRUE(Await([&] { return rankings->HasLoadedThisScene(); }));
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(rankings->myRankingItem->Object().IsActive());
+    EXPECT_TRUE(rankings->top1Item->Object().IsActive());
+    TakeWarnings("[Chat");
+    TakeWarnings("[Energy] ");
+    TakeWarnings("[Update] ");
+    TakeWarnings("[Leaderboard] ");
+}
+
 TEST_F(AgainstRealServer, OnlyACertificateThatVerifiesIsAccepted) {
     const QString certificate = server.folder.filePath("cert.pem");
     const QString key = server.folder.filePath("key.pem");

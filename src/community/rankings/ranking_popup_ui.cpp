@@ -7,6 +7,9 @@
 namespace kestrun {
 
 void RankingPopupUI::Start() {
+    if (!statusText && popup) {
+        if (GameObject* found = popup->FindDescendant("LeaderboardStatus")) statusText = found->Get<Label>();
+    }
     BannerAdPopupBlocker::EnsureOn(popup);
     if (hidePopupOnStart) SetActive(popup, false);
     const auto bind = [this](Button* button, void (RankingPopupUI::*operation)()) {
@@ -25,6 +28,8 @@ void RankingPopupUI::OnDestroy() {
 void RankingPopupUI::OpenPopup() {
     BannerAdPopupBlocker::Begin(popup);
     SetActive(popup, true);
+    // The server may be back since the last try.
+    if (!hasLoadedThisScene) LoadRanking();
 }
 
 void RankingPopupUI::ClosePopup() {
@@ -40,6 +45,7 @@ void RankingPopupUI::LoadRanking() {
     }
     isLoading = true;
     HideAllRows();
+    ShowStatus("leaderboard.loading");
     if (!submitScoreBeforeLoad) return LoadLeaderboard();
     // Either way the leaderboard follows.
     LeaderboardApiClient::SubmitCurrentPlayerStats(
@@ -58,8 +64,10 @@ void RankingPopupUI::HandleLeaderboardLoaded(const LeaderboardResponse& reply) {
     const LeaderboardResponse shown = reply;
     cachedResponse = shown;
     isLoading = false;
-    hasLoadedThisScene = true;
     const auto& top = shown.top;
+    // An empty list may be a server that has just begun again: the next opening asks once more.
+    hasLoadedThisScene = !top.empty();
+    ShowStatus(top.empty() ? "leaderboard.empty" : QString());
     Log("[Leaderboard] Ranking popup loaded. Top count: " + QString::number(top.size()));
 
     const auto entry = [&top](std::size_t i) {
@@ -114,7 +122,14 @@ void RankingPopupUI::HandleLeaderboardFailed(const QString& error) {
     gridGrowth.Stop();
     isLoading = false;
     HideAllRows();
+    ShowStatus("leaderboard.failed");
     LogWarning("[Leaderboard] Ranking popup failed: " + error);
+}
+
+void RankingPopupUI::ShowStatus(const QString& key) {
+    if (!statusText) return;
+    statusText->SetActive(!key.isEmpty());
+    if (!key.isEmpty()) statusText->SetTextKey(key);
 }
 
 void RankingPopupUI::HideAllRows() {

@@ -2,6 +2,7 @@
 
 #include "community/rankings/ranking_rows.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 
 namespace kestrun {
 
@@ -31,8 +32,11 @@ public:
     REFERENCE(Button, openPopupButton)
     REFERENCE(Button, closePopupButton)
     REFERENCE(Button, secondClosePopupButton)
+    /// Says that the list loads, failed or is empty; found in the popup by name when not set.
+    REFERENCE(Label, statusText)
 
     /// Loads, unless a load runs or one has succeeded in this scene: then it shows the kept reply again.
+    /// A failed or empty load is tried again when the popup opens.
     Q_INVOKABLE void LoadRanking();
     Q_INVOKABLE void OpenPopup();
     Q_INVOKABLE void ClosePopup();
@@ -54,6 +58,8 @@ private:
     void ShowGridRows(qsizetype from);
     Routine GrowGrid();
     void HideAllRows();
+    /// No key hides the status.
+    void ShowStatus(const QString& key);
 
     RankingRows gridItems;
     RoutineHandle gridGrowth;
