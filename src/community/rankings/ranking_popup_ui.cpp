@@ -1,5 +1,6 @@
 #include "community/rankings/ranking_popup_ui.h"
 
+#include "community/profile/profile_events.h"
 #include "core/player/match_player_data.h"
 #include "core/ui/banner_ad_popup_blocker.h"
 #include "engine/log.h"
@@ -21,6 +22,13 @@ void RankingPopupUI::Start() {
     LoadRanking();
 }
 
+void RankingPopupUI::OnEnable() {
+    // The server learns a new name or picture with the statistics that the next load sends first.
+    const auto stale = [this] { hasLoadedThisScene = false; };
+    ListenWhileEnabled(&ProfileEvents::Instance(), &ProfileEvents::PlayerNameChanged, stale);
+    ListenWhileEnabled(&ProfileEvents::Instance(), &ProfileEvents::AvatarChanged, stale);
+}
+
 void RankingPopupUI::OnDestroy() {
     for (const auto& binding : std::exchange(bindings, {})) disconnect(binding);
 }
@@ -28,7 +36,8 @@ void RankingPopupUI::OnDestroy() {
 void RankingPopupUI::OpenPopup() {
     BannerAdPopupBlocker::Begin(popup);
     SetActive(popup, true);
-    // The server may be back since the last try.
+    // The server may be back since the last try, or the list older than others' changes.
+    if (hasLoadedThisScene && App().time.real - loadedAt >= reloadAfterSeconds) hasLoadedThisScene = false;
     if (!hasLoadedThisScene) LoadRanking();
 }
 
@@ -55,7 +64,11 @@ void RankingPopupUI::LoadRanking() {
 void RankingPopupUI::LoadLeaderboard() {
     LeaderboardApiClient::LoadLeaderboard(
         leaderboardLimit,
-        {this, [this](const LeaderboardResponse& reply) { HandleLeaderboardLoaded(reply); }},
+        {this,
+         [this](const LeaderboardResponse& reply) {
+             loadedAt = App().time.real;
+             HandleLeaderboardLoaded(reply);
+         }},
         {this, [this](const QString& error) { HandleLeaderboardFailed(error); }});
 }
 

@@ -34,6 +34,8 @@ public:
     REFERENCE(Button, secondClosePopupButton)
     /// Says that the list loads, failed or is empty; found in the popup by name when not set.
     REFERENCE(Label, statusText)
+    /// An opening after so long asks again, so that others' new names and pictures show.
+    FIELD(float, reloadAfterSeconds, 60)
 
     /// Loads, unless a load runs or one has succeeded in this scene: then it shows the kept reply again.
     /// A failed or empty load is tried again when the popup opens.
@@ -48,6 +50,7 @@ public:
     bool HasLoadedThisScene() const { return hasLoadedThisScene; }
 
 protected:
+    void OnEnable() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -65,6 +68,7 @@ private:
     RoutineHandle gridGrowth;
     bool isLoading = false;
     bool hasLoadedThisScene = false;
+    double loadedAt = 0;
     std::optional<LeaderboardResponse> cachedResponse;
     std::vector<QMetaObject::Connection> bindings;
 };
