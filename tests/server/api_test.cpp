@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "game_test.h"
+#include "server/chat/default_banned_words.h"
 #include "server/errors.h"
 #include "support/real_server.h"
 
@@ -336,6 +337,26 @@ TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     EXPECT_EQ(Pick(Post("submit_score.php", renamed), "status message band"), "error banned 1");
     EXPECT_EQ(Pick(Post("submit_player_stats.php", renamed), "status band"), "ok 1");
     EXPECT_EQ(Profile(ann, "pvp_matches player_name avatar_id"), "0  ");
+}
+
+TEST(DefaultBannedWords, OnlyWhatIsNeverPartOfAnOrdinaryWordIsMaskedEverywhere) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ass", false},      {"anal", false},   {"puta", false},  {"mierda", true}, {"scheiße", true},
+        {"乳", false},       {"他妈", false},   {"王八蛋", true}, {"개새끼", true}, {"ขี้", false},
+        {"กระดอ", true},     {"13.", false},    {"13点", false},  {"🖕", true},   {" ", false},
+        {"vete a la", true}, {"s ＆ m", false},
+    };
+    for (const auto& [word, maskable] : cases) EXPECT_EQ(IsMaskableEverywhere(word), maskable) << word;
+}
+
+TEST_F(ServerApi, TheDefaultWordsSpeakEveryListedLanguageUntilTheOperatorNamesOthers) {
+    std::set<std::string> words;
+    const json::value reply = Get("chat_bad_words.php");
+    for (const auto& word : reply.at("words").as_array()) words.insert(word.as_string().c_str());
+    EXPECT_GT(words.size(), 500);
+    for (const char* word : {"asshole", "fuck", "Mierda", "merde", "scheiße", "scheisse", "блядь", "王八蛋"})
+        EXPECT_TRUE(words.contains(word)) << word;
+    EXPECT_FALSE(words.contains("ass"));
 }
 
 TEST_F(ServerApi, TheOperatorsExampleReachesTheReplies) {
