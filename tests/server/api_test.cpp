@@ -317,6 +317,30 @@ TEST_F(ServerApi, ChatIsKeptPerLanguageOnceAndBounded) {
     EXPECT_EQ(Profile(ann, "chat_messages"), "121");
 }
 
+TEST_F(ServerApi, NoStoredNameOrMessageHoldsWhatCouldMakeItPoseAsAnother) {
+    const std::string posing = "B\u200Bo\u202Eb\u2066";
+    Post("chat_messages_v3.php", {{"message_id", "1"},
+                                  {"player_uid", ann},
+                                  {"player_name", posing},
+                                  {"chat_channel", "en"},
+                                  {"message", std::string("hi\0\u200F there\u2069", 15)}});
+    const json::array stored = Get("chat_messages_v3.php?channel=en").at("messages").as_array();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(Pick(stored[0], "player_name message"), "Bob hi there");
+    EXPECT_EQ(Call("POST", "chat_messages_v3.php",
+                   serialize(json::object{{"player_uid", ann}, {"message", "\u200B\u202E"}}))
+                  .status,
+              400)
+        << "nothing left to say";
+
+    Post("submit_player_stats.php", {{"player_uid", bob}, {"player_name", posing}});
+    EXPECT_EQ(Pick(Get("leaderboard.php?player_uid=" + bob).at("me"), "player_name"), "Bob");
+    EXPECT_EQ(Pick(Post("check_player_name.php", {{"player_uid", ann}, {"player_name", posing}}),
+                   "available player_name"),
+              "0 Bob")
+        << "the same name as the server keeps it";
+}
+
 TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     Delta(ann, 20);
     Delta(bob, 20);

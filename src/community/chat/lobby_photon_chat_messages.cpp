@@ -10,6 +10,7 @@
 #include "core/ui/toast_manager.h"
 #include "engine/log.h"
 #include "engine/net/json_request.h"
+#include "engine/text.h"
 
 namespace kestrun {
 namespace {
@@ -31,8 +32,9 @@ void DestroyRow(const QPointer<GameObject>& row) {
 // Sending
 
 QString LobbyPhotonChatManager::SanitizeMessage(const QString& text) const {
-    if (IsBlank(text)) return {};
-    return ChatBadWordsFilter::Mask(LeftWholeUnits(text.trimmed(), std::max(1, maxMessageCharacters)));
+    const QString plain = PlainText(text);
+    if (IsBlank(plain)) return {};
+    return ChatBadWordsFilter::Mask(LeftWholeUnits(plain.trimmed(), std::max(1, maxMessageCharacters)));
 }
 
 void LobbyPhotonChatManager::SendCurrentInput() {
@@ -194,7 +196,7 @@ LobbyChatMessageData LobbyPhotonChatManager::ParseMessage(const QString& sender,
             .SenderUid = ReadPayload(*map, UidKey, sender),
             .SenderName = MatchPlayerData::FilterPlayerName(ReadPayload(*map, NameKey, sender)),
             .AvatarId = ReadPayload(*map, AvatarKey, MatchPlayerData::DefaultAvatarId),
-            .Message = ChatBadWordsFilter::Mask(ReadPayload(*map, MessageKey, {})),
+            .Message = ChatBadWordsFilter::Mask(PlainText(ReadPayload(*map, MessageKey, {}))),
             .Channel = ReadPayload(*map, ChannelKey, languages.selectedLanguageKey),
             .SentAt = ChatTime::ParseUtcTime(ReadPayload(*map, TimeKey, {})),
             .DisplayTimeText = {},
@@ -205,7 +207,7 @@ LobbyChatMessageData LobbyPhotonChatManager::ParseMessage(const QString& sender,
             .SenderUid = sender,
             .SenderName = MatchPlayerData::FilterPlayerName(sender),
             .AvatarId = MatchPlayerData::DefaultAvatarId,
-            .Message = ChatBadWordsFilter::Mask(rawMessage.Text()),
+            .Message = ChatBadWordsFilter::Mask(PlainText(rawMessage.Text())),
             .Channel = languages.selectedLanguageKey,
             .SentAt = QDateTime::currentDateTimeUtc(),
             .DisplayTimeText = {},
