@@ -279,6 +279,16 @@ TEST_F(LobbyChatTest, StoredLanguagesAreMendedAndTheServersListsApplied) {
     EXPECT_FALSE(chat->LanguageTabs()[4]->Object().IsActive()) << "no fifth fixed language either";
 }
 
+TEST_F(LobbyChatTest, TheTabForAllSpeaksThePlayersLanguageAndTheOthersTheirOwn) {
+    Enter();
+    const auto tab = [this](int i) { return chat->LanguageTabs()[i]->labelTexts.front()->Text(); };
+    EXPECT_EQ(tab(0), "Global");
+    EXPECT_EQ(tab(1), "English");
+    app.localization.Select("ja");
+    EXPECT_EQ(tab(0), "全体");
+    EXPECT_EQ(tab(1), "English");
+}
+
 TEST_F(LobbyChatTest, TheDynamicTabIsClampedIntoTheTabs) {
     for (const int index : {9, -3}) {
         Enter([index](LobbyPhotonChatManager& chat) { chat.dynamicTabIndex = index; });

@@ -200,6 +200,7 @@ private:
     // Languages
     void InitializeLanguages();
     void RefreshLanguageTabs();
+    static QString TabLabel(const ChatLanguageDefinition& language);
     void RebuildLanguageList();
     void MarkSelectedLanguageRows();
     void SwitchPhotonChannel(const QString& previous, const QString& next);
