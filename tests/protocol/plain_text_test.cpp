@@ -16,7 +16,7 @@ TEST(PlainText, TakesOutWhatHidesOrTurnsTextAndNothingElse) {
         {"Ann\u202E\u2066evil\u2069\u202C", "Annevil"},
         {"\u200FA\u200Bn\u2060n\uFEFF\u200E", "Ann"},
         {"A\u200Dnn\u200C", "Ann"},
-        {std::string("N\0U\x01L\x7F\u0085", 9) + "\u2028x\u00AD", "NULx"},
+        {std::string("N\0U\x01L\x7F\u0085", 8) + "\u2028x\u00AD", "NULx"},
         {"two\tlines\r\nin one", "twolinesin one"},
         {"broken \xC3 \xE2\x82 \xC0\xAF \xED\xA0\x80 utf-8", "broken     utf-8"},
         // Joiners where they change what is drawn: emoji, Indic conjuncts, Persian, Myanmar.
