@@ -248,7 +248,7 @@ TEST_F(BadWords, TheIndexFindsWhatASearchForEachWordWouldFind) {
     for (int round = 0; round < 500; ++round) {
         QString text;
         for (int i = 0; i < 12; ++i)
-            text += letters[app.random.RangeInt(0, static_cast<int>(letters.size()))];
+            text += letters[app.random.RangeInt(0, static_cast<int>(letters.size()) - 1)];
         QString expected = text;
         for (const QString& word : longestFirst) {
             for (qsizetype at = 0; (at = expected.indexOf(word, at, Qt::CaseInsensitive)) >= 0;
