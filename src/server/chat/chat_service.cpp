@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/plain_text.h"
+
 namespace kestrun {
 namespace {
 
@@ -88,6 +90,12 @@ bool ChatService::Handle(Client& client, chat::Publish& publish) {
     // Within the rules, and still more than the service passes on: what waits in the queues is bounded by
     // what all publishers together may send.
     if (!relays.Take(clock())) return true;
+    // Nothing in a name or a message may make it pose as another's.
+    if (auto* map = std::get_if<chat::Map>(&publish.content)) {
+        for (auto& [key, value] : *map) value = PlainText(value);
+    } else if (auto* text = std::get_if<chat::Text>(&publish.content)) {
+        text->text = PlainText(text->text);
+    }
     const chat::ServerMessage relayed =
         chat::ChannelMessages{publish.channel, {client.hello->userId}, {std::move(publish.content)}};
     // A host reports a connection that a send ended only from its poll, so the list holds still.
