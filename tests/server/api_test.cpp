@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game_test.h"
+#include "server/chat/default_banned_words.h"
 #include "server/errors.h"
 #include "support/real_server.h"
 
@@ -318,6 +319,30 @@ TEST_F(ServerApi, ChatIsKeptPerLanguageOnceAndBounded) {
     EXPECT_EQ(Profile(ann, "chat_messages"), "121");
 }
 
+TEST_F(ServerApi, NoStoredNameOrMessageHoldsWhatCouldMakeItPoseAsAnother) {
+    const std::string posing = "B\u200Bo\u202Eb\u2066";
+    Post("chat_messages_v3.php", {{"message_id", "1"},
+                                  {"player_uid", ann},
+                                  {"player_name", posing},
+                                  {"chat_channel", "en"},
+                                  {"message", std::string("hi\0\u200F there\u2069", 15)}});
+    const json::array stored = Get("chat_messages_v3.php?channel=en").at("messages").as_array();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(Pick(stored[0], "player_name message"), "Bob hi there");
+    EXPECT_EQ(Call("POST", "chat_messages_v3.php",
+                   serialize(json::object{{"player_uid", ann}, {"message", "\u200B\u202E"}}))
+                  .status,
+              400)
+        << "nothing left to say";
+
+    Post("submit_player_stats.php", {{"player_uid", bob}, {"player_name", posing}});
+    EXPECT_EQ(Pick(Get("leaderboard.php?player_uid=" + bob).at("me"), "player_name"), "Bob");
+    EXPECT_EQ(Pick(Post("check_player_name.php", {{"player_uid", ann}, {"player_name", posing}}),
+                   "available player_name"),
+              "0 Bob")
+        << "the same name as the server keeps it";
+}
+
 TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     Delta(ann, 20);
     Delta(bob, 20);
@@ -338,6 +363,26 @@ TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     EXPECT_EQ(Pick(Post("submit_score.php", renamed), "status message band"), "error banned 1");
     EXPECT_EQ(Pick(Post("submit_player_stats.php", renamed), "status band"), "ok 1");
     EXPECT_EQ(Profile(ann, "pvp_matches player_name avatar_id"), "0  ");
+}
+
+TEST(DefaultBannedWords, OnlyWhatIsNeverPartOfAnOrdinaryWordIsMaskedEverywhere) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ass", false},      {"anal", false},   {"puta", false},  {"mierda", true}, {"scheiße", true},
+        {"乳", false},       {"他妈", false},   {"王八蛋", true}, {"개새끼", true}, {"ขี้", false},
+        {"กระดอ", true},     {"13.", false},    {"13点", false},  {"🖕", true},   {" ", false},
+        {"vete a la", true}, {"s ＆ m", false},
+    };
+    for (const auto& [word, maskable] : cases) EXPECT_EQ(IsMaskableEverywhere(word), maskable) << word;
+}
+
+TEST_F(ServerApi, TheDefaultWordsSpeakEveryListedLanguageUntilTheOperatorNamesOthers) {
+    std::set<std::string> words;
+    const json::value reply = Get("chat_bad_words.php");
+    for (const auto& word : reply.at("words").as_array()) words.insert(word.as_string().c_str());
+    EXPECT_GT(words.size(), 500);
+    for (const char* word : {"asshole", "fuck", "Mierda", "merde", "scheiße", "scheisse", "блядь", "王八蛋"})
+        EXPECT_TRUE(words.contains(word)) << word;
+    EXPECT_FALSE(words.contains("ass"));
 }
 
 TEST_F(ServerApi, TheOperatorsExampleReachesTheReplies) {

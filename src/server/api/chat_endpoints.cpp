@@ -1,3 +1,4 @@
+#include "protocol/plain_text.h"
 #include "server/api/endpoints.h"
 
 namespace kestrun::endpoints {
@@ -20,6 +21,9 @@ std::string ChatMessages(Api& server, const Request& request) {
 std::string SaveChatMessage(Api& server, const Request& request) {
     auto sent = request.Body<api::ChatSubmitRequest<>>();
     sent.chat_channel = OrGlobal(sent.chat_channel);
+    // Nobody's message or name may pose as another's, or run across the rows around it.
+    sent.message = PlainText(sent.message);
+    sent.player_name = PlainText(sent.player_name);
     RequirePlayerUid(sent.player_uid);
     RequireShort(sent.message_id, "message_id");
     RequireShort(sent.avatar_id, "avatar_id");
