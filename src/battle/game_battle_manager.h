@@ -134,16 +134,22 @@ private:
     void RequestEndBattle(bool didWin, int opponentActorNumberOverride);
     void ApplyPhotonBattleResult(int winnerActorNumber);
     bool TryApplyExistingPhotonBattleResult();
-    void StartBattleResultTimeout(bool fallbackDidWin);
+    void StartBattleResultTimeout();
     void StopBattleResultTimeout() { battleResultTimeoutRoutine.Stop(); }
-    Routine BattleResultRequestTimeout(bool fallbackDidWin);
+    Routine BattleResultRequestTimeout();
 
     void EndBattle(bool didWin);
+    /// The room went away before a winner was agreed on, so nobody's points move and nobody is told of a win.
+    void EndBattleThatDoesNotCount(const QString& logMessage);
+    void FreezeBattle();
     GameResultData SettlePoints(bool didWin, bool isFriendMatch);
+    /// The same draws on both ends of a room battle, so that both show the points that move.
+    Random SharedPointsRandom() const;
     bool CanUseWinnerAuthoritativeScoring() const;
     void SubmitPoints(bool didWin, const GameResultData& result);
     void PublishWinAnnouncementIfNeeded(bool didWin, const QString& localName, const QString& opponentName);
     Routine PlayEndBattleSequence(bool didWin, GameResultData resultData);
+    Routine ShowResultAfterDelay(GameResultData resultData);
     void LoadLobby();
 
     static constexpr auto RoomNotRespondingFallback = "Room not responding";

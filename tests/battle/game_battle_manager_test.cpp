@@ -108,7 +108,8 @@ TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
     EXPECT_EQ(Bar(), 0);
     EXPECT_FALSE(Named("PanelGlow").IsActive());
     RunToResult();
-    EXPECT_EQ(Result(), "LOSE -12 +12 0% 100% <b>Rex</b> ranks/puppy ranks/watchdog");
+    // What the score really takes: the server's 0 has replaced the 5 by now, and loses nothing.
+    EXPECT_EQ(Result(), "LOSE +0 +12 0% 100% <b>Rex</b> ranks/puppy ranks/watchdog");
     EXPECT_THAT(Announced(), testing::ElementsAre("bRex/b beat " + MatchPlayerData::PlayerName()))
         << "a bot's win is announced too";
     EXPECT_EQ(MatchPlayerData::PlayerScore(), 0);

@@ -134,21 +134,59 @@ TEST_F(RoomBattle, TheFirstWinnerWrittenEndsBothEnds) {
     }
 }
 
-TEST_F(RoomBattle, WithoutTheWinnersNoticeTheLocalResultCountsAfterTheWait) {
-    for (const float timeout : {2.0f, 0.0f}) {
+TEST_F(RoomBattle, ABattleWhoseRoomIsLostBeforeAWinnerCountsForNobody) {
+    struct Case {
+        const char* name;
+        float timeout;
+        bool claimsFirst;
+        const char* line;
+        double after;
+    };
+    // The server killed mid-fight: the room goes quiet, or away, with or without a winner sent into it.
+    constexpr auto TimedOut = "Battle result request timed out. The battle does not count.";
+    const Case cases[] = {
+        {"a winner sent into a room gone quiet", 2, true, TimedOut, 2},
+        {"the same, with no wait at all", 0, true, TimedOut, 0.25},
+        {"the room gone mid-fight", 2, false, "Room lost during the battle. It does not count.",
+         FrameSeconds},
+    };
+    // Past the first lobby's answers, which bring the server's score.
+    RunFor(1);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        MatchPlayerData::SavePlayerScore(100);
+        const int submitsBefore = http->Count("submit_score");
+        const int announcementsBefore = realtime->Count("battle_win.template");
         Meet({});
-        EnterBattle([&] { battle->battleResultRequestTimeout = timeout; });
+        EnterBattle([&] { battle->battleResultRequestTimeout = row.timeout; });
         RunToFight();
-        DecideOnNextFrame(true);
-        Step();
-        // The write has gone out; its notice will not come back.
-        realtime->CutAll();
-        EXPECT_NEAR(RunToEnd(), std::max(timeout, 0.25f), 1.5 * FrameSeconds);
-        EXPECT_EQ(TakeLines("Battle result request timed out. Applying local fallback result."), 1);
+        if (row.claimsFirst) {
+            DecideOnNextFrame(true);
+            Step();
+            realtime->isStalled = true;
+        } else {
+            realtime->CutAll();
+        }
+        EXPECT_NEAR(RunToEnd(), row.after, 1.5 * FrameSeconds);
+        EXPECT_EQ(TakeLines(row.line), 1);
         RunToResult();
-        EXPECT_TRUE(battle->resultUI->ShowsWin());
-        EXPECT_EQ(app.scenes.ActiveName(), "Game") << "a room lost after the start changes nothing";
+        EXPECT_FALSE(battle->resultUI->ShowsWin());
+        EXPECT_FALSE(battle->resultUI->Counts());
+        EXPECT_EQ(Named<Label>("ResultNotice").Text(), "Connection lost: this battle does not count");
+        EXPECT_TRUE(Named("ResultNotice").IsActive());
+        EXPECT_EQ(battle->resultUI->LocalPointChange(), 0);
+        EXPECT_EQ(MatchPlayerData::PlayerScore(), 100);
+        EXPECT_EQ(TakeLines("Battle result applied."), 0);
         RunFor(1);
+        EXPECT_EQ(http->Count("submit_score"), submitsBefore);
+        EXPECT_EQ(realtime->Count("battle_win.template"), announcementsBefore);
+        EXPECT_TRUE(BattleWinAnnouncementManager::Queues().PendingOutgoingMessages.empty());
+        EXPECT_EQ(app.scenes.ActiveName(), "Game") << "the player reads the result first";
+        realtime->isStalled = false;
+        Tap("BackToLobby");
+        ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 5));
+        RunFor(2.5);
+        Part();
     }
 }
 
@@ -159,9 +197,16 @@ TEST_F(RoomBattle, AnOpponentWhoLeavesIsJudgedByTheBar) {
         bool localBarks;
         bool didWin;
     };
+    Api& server = http->server;
+    const std::string myUid = MatchPlayerData::PlayerUid().toStdString();
+    server.players.Add({PeerUid, "Rex", "avatar_05"}, 0);
+    // A change moves a score by a battle's points at most.
+    while (server.players.Score(PeerUid) < 300) server.players.ChangeScore(PeerUid, 60);
     for (const Case& row : {Case{"ahead", false, true, true}, Case{"behind", false, false, false},
                             Case{"in the countdown", true, true, true}}) {
         SCOPED_TRACE(row.name);
+        const int myServerScore = server.players.Score(myUid),
+                  peerServerScore = server.players.Score(PeerUid);
         Meet({});
         EnterBattle();
         if (row.leavesInCountdown) {
@@ -186,6 +231,10 @@ TEST_F(RoomBattle, AnOpponentWhoLeavesIsJudgedByTheBar) {
         }
         RunToResult();
         EXPECT_EQ(battle->resultUI->ShowsWin(), row.didWin);
+        RunFor(1);
+        // Leaving once the start is written forfeits the battle; only its winner submits.
+        EXPECT_EQ(server.players.Score(myUid) > myServerScore, row.didWin);
+        EXPECT_EQ(server.players.Score(PeerUid) < peerServerScore, row.didWin);
         microphone->sound = {};
         peer.barkPower.reset();
         Part();

@@ -5,6 +5,7 @@
 
 #include "game_test.h"
 #include "server/errors.h"
+#include "server/store/battle_journal.h"
 #include "support/real_server.h"
 
 namespace kestrun {
@@ -96,18 +97,19 @@ TEST_F(ServerApi, OnlyABattleChangesAScoreAndByNoMoreThanItCan) {
 TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSenderWin) {
     Delta(bob, 20, "Bob");
     const auto bobs = [this] { return Profile(bob, "player_name score"); };
-    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 15 opponent unchanged: no such battle");
+    // Without a battle the winner's own points stay too.
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 0 score unchanged: no such battle");
     EXPECT_EQ(bobs(), "Bob 20");
 
     rooms.RecordBattle(ann, bob);
     rooms.RecordBattle(bob, ann);
-    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 30 ");
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 15 ");
     EXPECT_EQ(bobs(), "Bob 8");
     // Once only; and the other battle was won by the other.
-    EXPECT_EQ(Win(ann, bob).at("score"), 45);
+    EXPECT_EQ(Win(ann, bob).at("score"), 15);
     EXPECT_EQ(bobs(), "Bob 8");
     EXPECT_EQ(Win(bob, ann).at("score"), 23);
-    EXPECT_EQ(Profile(ann, "score"), "33");
+    EXPECT_EQ(Profile(ann, "score"), "3");
 
     // A stranger is introduced by the battle, and a winner never raises the loser nor lowers itself.
     const std::string carl = NumberedUid(3);
@@ -119,13 +121,12 @@ TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSende
                                                          {"opponent_player_uid", carl},
                                                          {"opponent_player_name", "Carl"},
                                                          {"opponent_score_delta", 50}});
-    EXPECT_EQ(raised.at("score"), 33);
+    EXPECT_EQ(raised.at("score"), 3);
     EXPECT_EQ(Profile(carl, "player_name score"), "Carl 0");
 }
 
-TEST_F(ServerApi, ABadOpponentCostsTheWinnerNothingButTheOpponentsChange) {
+TEST_F(ServerApi, AResultAgainstABadOpponentMovesNobody) {
     rooms.RecordBattle(ann, ann);
-    int expected = 0;
     for (const std::string& opponent : {ann, std::string("bot_031"), std::string(), std::string(33, 'a')}) {
         now += ScorePace::SecondsPerBattle;
         const json::object body{{"player_uid", ann},
@@ -134,9 +135,8 @@ TEST_F(ServerApi, ABadOpponentCostsTheWinnerNothingButTheOpponentsChange) {
                                 {"opponent_player_uid", opponent},
                                 {"opponent_score_delta", -15}};
         const json::value reply = Post("submit_score.php", body);
-        expected += 15;
-        EXPECT_EQ(Pick(reply, "status score"), "ok " + std::to_string(expected)) << opponent;
-        EXPECT_THAT(Pick(reply, "message"), testing::StartsWith("opponent unchanged: opponent_player_uid"));
+        EXPECT_EQ(Pick(reply, "status score"), "ok 0") << opponent;
+        EXPECT_THAT(Pick(reply, "message"), testing::StartsWith("score unchanged: opponent_player_uid"));
     }
     EXPECT_EQ(Get("player_profile.php?player_uid=bot_031").at("profile").at("score"), 3900);
 }
@@ -322,6 +322,7 @@ TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     server.settings.banned_players = {ann};
     EXPECT_EQ(Pick(Delta(ann, 20), "status band score"), "error 1 20");
     EXPECT_EQ(Pick(Win(ann, bob), "status band score"), "error 1 20");
+    rooms.RecordBattle(bob, ann);
     EXPECT_EQ(Pick(Win(bob, ann), "status band score"), "ok 0 35");
     EXPECT_EQ(Pick(Say("1", "en", "hi"), "band can_chat"), "1 0");
     EXPECT_EQ(Get("chat_messages_v3.php?channel=en").at("messages"), json::array());
@@ -434,7 +435,7 @@ TEST(ServerStore, ADatabaseOfTheFirstVersionIsUpgradedInPlaceAndKeepsEverything)
         };
         EXPECT_EQ(profile(rex), "Rex 15 30");
         EXPECT_EQ(profile(first), "Player#01234 0 32");
-        EXPECT_EQ(server.database.SelectOne<int>("PRAGMA user_version"), 2);
+        EXPECT_EQ(server.database.SelectOne<int>("PRAGMA user_version"), 3);
         EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM chat"), 1);
         EXPECT_EQ(server.database.SelectOne<int>("SELECT energy FROM energy"), 5);
 
@@ -442,6 +443,53 @@ TEST(ServerStore, ADatabaseOfTheFirstVersionIsUpgradedInPlaceAndKeepsEverything)
         server.Handle({"POST", std::string(ApiPath) + "/submit_player_stats.php", stats}, 2'000'000'000);
         EXPECT_EQ(profile(second), "player#01234 0 32");
         EXPECT_EQ(Database::FindDamage(file.toStdString()), std::nullopt);
+    }
+}
+
+TEST(ServerStore, ADatabaseOfTheSecondVersionIsUpgradedInPlaceAndKeepsEveryPlayer) {
+    // Made with that version's schema: Rex with 40 points and 7 battles, Ann with 12, a bot, a chat message
+    // and Rex's energy.
+    QTemporaryDir folder;
+    const QString file = folder.filePath("kestrun.db");
+    ASSERT_TRUE(QFile::copy(KESTRUN_SOURCE_DIR "/tests/server/data/kestrun-v2.db", file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    for (int opening = 0; opening < 2; ++opening) {
+        Api server({}, file.toStdString());
+        EXPECT_EQ(server.database.SelectOne<int>("PRAGMA user_version"), 3);
+        const auto profile = [&](const std::string& uid) {
+            const HttpReply reply = server.Handle(
+                {"GET", std::string(ApiPath) + "/player_profile.php?player_uid=" + uid, ""}, 2'000'000'000);
+            const json::value profile = json::parse(reply.body).at("profile");
+            return std::string(profile.at("player_name").as_string()) + " " + serialize(profile.at("score")) +
+                   " " + serialize(profile.at("pvp_matches"));
+        };
+        EXPECT_EQ(profile(std::string(32, 'a')), "Rex 40 7");
+        EXPECT_EQ(profile(std::string(32, 'b')), "Ann 12 0");
+        EXPECT_EQ(server.database.SelectOne<std::string>(
+                      "SELECT player_name FROM players WHERE bot_home_score = 700"),
+                  "Fido");
+        EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM chat"), 1);
+        EXPECT_EQ(server.database.SelectOne<int>("SELECT energy FROM energy"), 15);
+        EXPECT_EQ(Database::FindDamage(file.toStdString()), std::nullopt);
+    }
+}
+
+TEST(ServerStore, BattlesThatNoResultHasClaimedOutliveARestart) {
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("kestrun.db").toStdString();
+    const std::string ann(32, 'a'), bob(32, 'b');
+    const std::vector<bool> claims[] = {{true}, {true, false}, {false}};
+    for (const std::vector<bool>& expected : claims) {
+        const Api server({}, file);
+        BattleJournal journal(file);
+        RoomRecords records;
+        records.Keep(journal);
+        if (&expected == &claims[0]) {
+            records.RecordBattle(ann, bob);
+            records.RecordBattle(ann, bob);
+        }
+        for (const bool counts : expected) EXPECT_EQ(records.ClaimBattle(ann, bob), counts);
+        EXPECT_FALSE(records.ClaimBattle(bob, ann));
     }
 }
 

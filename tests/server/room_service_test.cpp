@@ -393,6 +393,36 @@ TEST_F(RoomRules, ABattleIsOnRecordOnceWhenItsWinnerIsAgreedOnAfterItsStartOutsi
     }
 }
 
+TEST_F(RoomRules, ABattleCountsOnlyAgainstAPlayerWhoWasInTheRoomAtItsStart) {
+    enum class Guest { Stays, LeavesBeforeTheStart, ChangesItsIdAfterTheStart, IsReplacedAfterTheStart };
+    const struct {
+        const char* room;
+        Guest guest;
+        std::string loser;
+    } cases[] = {
+        {"stays", Guest::Stays, Uid(1)},
+        {"gave up on the master", Guest::LeavesBeforeTheStart, ""},
+        {"renamed", Guest::ChangesItsIdAfterTheStart, Uid(1)},
+        {"replaced", Guest::IsReplacedAfterTheStart, Uid(1)},
+    };
+    for (const auto& entry : cases) {
+        const std::vector<PeerId> peers = GatherForBattle(entry.room);
+        if (entry.guest == Guest::LeavesBeforeTheStart) Say(peers[1], Leave{});
+        Say(peers[0], RoomProperties{{{"battleStartTime", 500}, {"battleWinnerActor", 0}}});
+        if (entry.guest == Guest::ChangesItsIdAfterTheStart)
+            Say(peers[1], PlayerProperties{{{"uid", Uid(2)}}});
+        if (entry.guest == Guest::IsReplacedAfterTheStart) {
+            Say(peers[1], Leave{});
+            const PeerId newcomer = Connect();
+            Enter(newcomer, {Entry::Join, "", entry.room});
+            Say(newcomer, PlayerProperties{{{"uid", Uid(2)}}});
+        }
+        Say(peers[0], RoomProperties{{{"battleWinnerActor", 1}}, {{"battleWinnerActor", 0}}});
+        for (const std::string& loser : {Uid(1), Uid(2)})
+            EXPECT_EQ(records.ClaimBattle(Uid(0), loser), loser == entry.loser) << entry.room << loser;
+    }
+}
+
 class VoiceRooms : public RoomRules {
 protected:
     PeerId ConnectVoice(std::uint32_t origin) {

@@ -41,15 +41,21 @@ std::optional<std::string> ChangeScore(Api& server, const std::string& uid, int 
     return std::nullopt;
 }
 
-/// Nothing when the loser's points moved; otherwise why not. Only a battle that the rooms saw, between
-/// these two and won by the sender, moves another player, and only once.
-std::optional<std::string> ChangeOpponentScore(Api& server, const SubmitRequest& sent, UnixTime now) {
+/// Nothing when the battle counts; otherwise why not. Only a battle that the rooms saw start with these two
+/// and end with the sender's win moves anybody's points, and only once.
+std::optional<std::string> ClaimBattle(Api& server, const SubmitRequest& sent) {
     const std::string& uid = sent.opponent_player_uid;
     if (!IsPlayerUid(uid)) return "opponent_player_uid: expected 32 lower-case hexadecimal digits";
     if (uid == sent.player_uid) return "opponent_player_uid: expected another player";
     if (sent.opponent_avatar_id.size() > 64) return "opponent_avatar_id: too long";
     if (!server.roomRecords || !server.roomRecords->ClaimBattle(sent.player_uid, uid))
         return "no such battle";
+    return std::nullopt;
+}
+
+/// Nothing when the loser's points moved; otherwise why not.
+std::optional<std::string> ChangeOpponentScore(Api& server, const SubmitRequest& sent, UnixTime now) {
+    const std::string& uid = sent.opponent_player_uid;
     // Only introduced: a known player's name and avatar are theirs alone to change.
     server.players.Add({uid, sent.opponent_player_name, sent.opponent_avatar_id}, now);
     if (server.settings.Band(uid)) return "opponent banned";
@@ -65,7 +71,11 @@ std::string SubmitScore(Api& server, const Request& request) {
     if (!isMatchResult && sent.score_update_mode != api::DeltaMode)
         return SubmitReply(server, sent.player_uid);
 
-    // What is valid counts, so that a bad opponent cannot cost the winner their points.
+    if (isMatchResult) {
+        if (const auto battle = ClaimBattle(server, sent))
+            return SubmitReply(server, sent.player_uid, "ok", "score unchanged: " + *battle);
+    }
+    // Each side on its own, so that a banned or hurried loser cannot cost the winner their points.
     std::string refused;
     if (const auto own =
             ChangeScore(server, sent.player_uid,

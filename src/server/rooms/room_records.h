@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "server/store/battle_journal.h"
+
 namespace kestrun {
 
 /// What the game room service saw, for the services that games cannot be trusted about: the voice service
@@ -23,6 +25,9 @@ public:
     void Leave(const RoomKey& room, std::uint32_t origin);
     /// The members of the room that came from `origin`, and the room's size; 0 and 0 for no such room.
     std::pair<int, int> Members(const RoomKey& room, std::uint32_t origin) const;
+
+    /// From now on each battle is kept in `journal` too, and those that it kept already count again.
+    void Keep(BattleJournal& journal);
 
     /// A battle whose winner was agreed on in a room of the two.
     void RecordBattle(const std::string& winnerUid, const std::string& loserUid);
@@ -41,6 +46,7 @@ private:
     std::map<Pair, int> battles;
     /// In the order recorded, claimed ones included until they reach the front.
     std::deque<Pair> battleOrder;
+    BattleJournal* journal = nullptr;
 };
 
 }  // namespace kestrun
