@@ -141,6 +141,63 @@ TEST_F(ServerApi, AResultAgainstABadOpponentMovesNobody) {
     EXPECT_EQ(Get("player_profile.php?player_uid=bot_031").at("profile").at("score"), 3900);
 }
 
+TEST_F(ServerApi, AnIdBelongsToTheFirstKeyThatWritesForItAndAnUnboundOneStaysOpen) {
+    const std::string key(32, 'k');
+    Delta(ann, 20, "Ann");
+    EXPECT_EQ(Pick(Post("submit_player_stats.php",
+                        {{"player_uid", ann}, {"player_name", "Ann"}, {"player_key", key}}),
+                   "status score"),
+              "ok 20")
+        << "an id that no key had written for is bound by the first";
+
+    // Whatever another sends in Ann's name, without her key or with another, changes nothing of hers.
+    const json::object writes[] = {
+        {{"player_uid", ann}, {"score_delta", 0}, {"score_update_mode", "delta"}},
+        {{"player_uid", ann}, {"player_name", "Cheat"}, {"pvp_matches", INT_MAX}},
+        {{"player_uid", ann}, {"action", "spend"}, {"amount", 5}},
+        {{"message_id", "m1"},
+         {"player_uid", ann},
+         {"player_name", "Ann"},
+         {"chat_channel", "en"},
+         {"message", "hi"}},
+        {{"player_uid", ann}, {"player_name", "Cheat"}, {"platform", "Linux"}},
+    };
+    const char* endpoints[] = {"submit_score.php", "submit_player_stats.php", "energy_v2.php",
+                               "chat_messages_v3.php", "submit_photon_status.php"};
+    const auto changes = [this] { return server.database.SelectOne<int>("SELECT total_changes()"); };
+    const auto before = changes();
+    for (const std::string& wrong : {std::string(), std::string(32, 'x')}) {
+        for (std::size_t i = 0; i < std::size(writes); ++i) {
+            json::object body = writes[i];
+            if (!wrong.empty()) body["player_key"] = wrong;
+            now += ScorePace::SecondsPerBattle;
+            const HttpReply reply = Call("POST", endpoints[i], serialize(body));
+            EXPECT_EQ(reply.status, 403) << endpoints[i];
+            EXPECT_EQ(Pick(json::parse(reply.body), "status message"),
+                      "error player_key: the id belongs to another key")
+                << endpoints[i];
+            EXPECT_EQ(reply.body.find(wrong.empty() ? key : wrong), std::string::npos)
+                << "no key is repeated";
+        }
+    }
+    EXPECT_EQ(changes(), before);
+    EXPECT_EQ(Profile(ann, "player_name score pvp_matches chat_messages"), "Ann 20 0 0");
+
+    // With her key she writes as ever; Bob, whose game knows no keys, too.
+    EXPECT_EQ(Pick(Post("submit_score.php", {{"player_uid", ann},
+                                             {"player_key", key},
+                                             {"score_delta", 5},
+                                             {"score_update_mode", "delta"}}),
+                   "status score"),
+              "ok 25");
+    EXPECT_EQ(Pick(Delta(bob, 20, "Bob"), "status score"), "ok 20");
+    EXPECT_EQ(Pick(Delta(bob, 20, "Robert"), "status score"), "ok 40");
+    EXPECT_EQ(Profile(bob, "player_name"), "Robert");
+    EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM player_keys"), 1);
+    EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM player_keys WHERE key_hash = ?", key), 0)
+        << "kept as a hash";
+}
+
 TEST_F(ServerApi, NoPlayersPointsMoveFasterThanBattlesArePlayed) {
     const auto delta = [this](const std::string& uid, int points) {
         return Post("submit_score.php",

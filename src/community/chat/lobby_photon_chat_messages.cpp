@@ -4,6 +4,7 @@
 #include "community/chat/lobby_chat_message_item_ui.h"
 #include "community/chat/lobby_photon_chat_manager.h"
 #include "core/player/match_player_data.h"
+#include "core/player/player_key_refusal.h"
 #include "core/realtime/photon_debug_log.h"
 #include "core/text/chat_bad_words_filter.h"
 #include "core/ui/toast_manager.h"
@@ -331,6 +332,7 @@ Routine LobbyPhotonChatManager::SaveMessageToServer(LobbyChatMessageData message
     co_await request.Wait();
     if (!request.error.isEmpty()) {
         LogWarning("[Chat] Save message failed: " + request.error);
+        PlayerKeyRefusal::TellIfRefused(request.body);
     } else if (!request.parseError.isEmpty()) {
         LogWarning("[Chat] Save response parse failed: " + request.parseError);
     } else if (request.record) {

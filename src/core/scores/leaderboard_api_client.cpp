@@ -1,6 +1,7 @@
 #include "core/scores/leaderboard_api_client.h"
 
 #include "core/player/match_player_data.h"
+#include "core/player/player_key_refusal.h"
 #include "core/scores/player_stats_tracker.h"
 #include "engine/net/json_request.h"
 
@@ -54,7 +55,8 @@ LeaderboardSubmitRequest CurrentPlayer(int scoreDelta = 0, const QString& mode =
             .score_update_mode = mode,
             .online_seconds = PlayerStatsTracker::TotalOnlineSeconds(),
             .pvp_matches = PlayerStatsTracker::PvpMatches(),
-            .friend_matches = PlayerStatsTracker::FriendMatches()};
+            .friend_matches = PlayerStatsTracker::FriendMatches(),
+            .player_key = MatchPlayerData::PlayerKey()};
 }
 
 void ApplySubmitResponse(const LeaderboardSubmitResponse& response, bool syncScoreFromServer) {
@@ -84,6 +86,7 @@ Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFro
     }
     error = OrIfBlank(error, kind.defaultError);
     WarnOfFailure(kind.logName, error, request.body);
+    PlayerKeyRefusal::TellIfRefused(request.body);
     onFailed(error);
 }
 
@@ -160,6 +163,7 @@ Routine PostBotScore(api::BotScoreSubmitRequest<QString> body) {
         Log("[Leaderboard] Submit bot score response: " + request.body);
     } else {
         WarnOfFailure("Submit bot score", request.error, request.body);
+        PlayerKeyRefusal::TellIfRefused(request.body);
     }
 }
 
@@ -210,7 +214,9 @@ void LeaderboardApiClient::LoadBotOpponent(const Callback<BotOpponentProfile>& o
 
 void LeaderboardApiClient::SubmitBotScore(const QString& botUid, int score) {
     LeaderboardApiClient& client = EnsureInstance();
-    if (!IsBlank(botUid)) client.StartRoutine(PostBotScore({botUid, std::max(0, score)}));
+    if (IsBlank(botUid)) return;
+    client.StartRoutine(PostBotScore(
+        {botUid, std::max(0, score), MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()}));
 }
 
 }  // namespace kestrun

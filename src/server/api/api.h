@@ -5,6 +5,7 @@
 #include "server/server_settings.h"
 #include "server/store/bots.h"
 #include "server/store/chat_history.h"
+#include "server/store/player_keys.h"
 #include "server/store/players.h"
 #include "server/store/score_pace.h"
 
@@ -26,6 +27,7 @@ public:
     Players players{database};
     Bots bots{database};
     ChatHistory chat{database};
+    PlayerKeys playerKeys{database};
     RoomRecords* roomRecords;
     ScorePace scorePace;
 };

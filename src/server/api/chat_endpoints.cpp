@@ -21,6 +21,7 @@ std::string SaveChatMessage(Api& server, const Request& request) {
     auto sent = request.Body<api::ChatSubmitRequest<>>();
     sent.chat_channel = OrGlobal(sent.chat_channel);
     RequirePlayerUid(sent.player_uid);
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
     RequireShort(sent.message_id, "message_id");
     RequireShort(sent.avatar_id, "avatar_id");
     RequireShort(sent.player_name, "player_name", MaxChatTextBytes);

@@ -13,6 +13,7 @@ using SubmitRequest = api::LeaderboardSubmitRequest<>;
 bool TakeSubmit(Api& server, const Request& request, SubmitRequest& sent) {
     sent = request.Body<SubmitRequest>();
     RequirePlayerUid(sent.player_uid);
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
     RequireShort(sent.avatar_id, "avatar_id");
     const Players::Identity identity{sent.player_uid, sent.player_name, sent.avatar_id};
     if (server.settings.Band(sent.player_uid)) {
@@ -120,6 +121,10 @@ std::string BotOpponent(Api& server, const Request& request) {
 
 std::string SubmitBotScore(Api& server, const Request& request) {
     const auto sent = request.Body<api::BotScoreSubmitRequest<>>();
+    if (!sent.player_uid.empty()) {
+        RequirePlayerUid(sent.player_uid);
+        RequirePlayerKey(server, sent.player_uid, sent.player_key);
+    }
     if (!server.bots.MoveTowards(sent.bot_uid, sent.score)) throw Refusal("No such bot", 404);
     return PlainOk;
 }
