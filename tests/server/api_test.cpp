@@ -5,6 +5,7 @@
 
 #include "game_test.h"
 #include "server/errors.h"
+#include "server/rooms/room_tickets.h"
 #include "server/store/battle_journal.h"
 #include "support/real_server.h"
 
@@ -196,6 +197,36 @@ TEST_F(ServerApi, AnIdBelongsToTheFirstKeyThatWritesForItAndAnUnboundOneStaysOpe
     EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM player_keys"), 1);
     EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM player_keys WHERE key_hash = ?", key), 0)
         << "kept as a hash";
+}
+
+TEST_F(ServerApi, ABattleUnderAKeyedIdCountsOnlyWhereItsPeerProvedItWithATicket) {
+    const std::string key(32, 'k');
+    Delta(ann, 20, "Ann");
+    Post("submit_player_stats.php", {{"player_uid", ann}, {"player_name", "Ann"}, {"player_key", key}});
+    EXPECT_EQ(Call("POST", "room_ticket.php", serialize(json::object{{"player_uid", ann}})).status, 403);
+    const json::value ticket =
+        Post("room_ticket.php", {{"player_uid", ann}, {"player_key", key}}).at("ticket");
+    EXPECT_EQ(rooms.tickets.Check(std::string(ticket.as_string()), now), ann);
+    EXPECT_EQ(rooms.tickets.Check(std::string(ticket.as_string()), now + RoomTickets::LifetimeSeconds + 1),
+              std::nullopt);
+    // Bob has no key: anybody may prove his id, as anybody may write for it.
+    EXPECT_EQ(Pick(Post("room_ticket.php", {{"player_uid", bob}}), "status"), "ok");
+
+    // Battles that someone played under Ann's id, without her ticket, cost her nothing.
+    for (int i = 0; i < 3; ++i) rooms.RecordBattle(bob, RoomRecords::Unproven(ann));
+    EXPECT_EQ(Pick(Win(bob, ann), "score message"), "0 score unchanged: no such battle");
+    rooms.RecordBattle(RoomRecords::Unproven(bob), ann);
+    EXPECT_EQ(Pick(Win(bob, ann), "score message"), "15 ");
+    EXPECT_EQ(Profile(ann, "score"), "8");
+    rooms.RecordBattle(RoomRecords::Unproven(ann), RoomRecords::Unproven(bob));
+    EXPECT_EQ(Pick(Post("submit_score.php", {{"player_uid", ann},
+                                             {"player_key", key},
+                                             {"score_delta", 15},
+                                             {"score_update_mode", "match_result"},
+                                             {"opponent_player_uid", bob},
+                                             {"opponent_score_delta", -12}}),
+                   "score message"),
+              "8 score unchanged: no such battle");
 }
 
 TEST_F(ServerApi, NoPlayersPointsMoveFasterThanBattlesArePlayed) {

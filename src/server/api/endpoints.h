@@ -22,6 +22,6 @@ Endpoint Energy, PlayerProfile, CheckPlayerName, SupportLeaderboard, SubmitPhoto
 // chat_endpoints.cpp
 Endpoint ChatMessages, SaveChatMessage, ChatLanguages, ChatBadWords, ChatTransportConfig;
 // config_endpoints.cpp
-Endpoint PhotonConfig, AppUpdate;
+Endpoint PhotonConfig, RoomTicket, AppUpdate;
 
 }  // namespace kestrun::endpoints

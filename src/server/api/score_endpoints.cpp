@@ -49,9 +49,19 @@ std::optional<std::string> ClaimBattle(Api& server, const SubmitRequest& sent) {
     if (!IsPlayerUid(uid)) return "opponent_player_uid: expected 32 lower-case hexadecimal digits";
     if (uid == sent.player_uid) return "opponent_player_uid: expected another player";
     if (sent.opponent_avatar_id.size() > 64) return "opponent_avatar_id: too long";
-    if (!server.roomRecords || !server.roomRecords->ClaimBattle(sent.player_uid, uid))
-        return "no such battle";
-    return std::nullopt;
+    if (!server.roomRecords) return "no such battle";
+    // A side whose peer proved nothing counts only for an id that anybody may speak for.
+    const auto forms = [&server](const std::string& player) {
+        std::vector<std::string> names{player};
+        if (!server.playerKeys.IsBound(player)) names.push_back(RoomRecords::Unproven(player));
+        return names;
+    };
+    for (const std::string& winner : forms(sent.player_uid)) {
+        for (const std::string& loser : forms(uid)) {
+            if (server.roomRecords->ClaimBattle(winner, loser)) return std::nullopt;
+        }
+    }
+    return "no such battle";
 }
 
 /// Nothing when the loser's points moved; otherwise why not.

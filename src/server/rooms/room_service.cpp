@@ -243,8 +243,10 @@ bool RoomService::MayWrite(const Client& client, const rooms::RoomProperties& wr
 void RoomService::NoteStart(Room& room) const {
     room.startedWith.clear();
     for (const Client* member : room.members) {
-        if (const std::string* uid = member->player.properties.FindString(UidProperty))
-            room.startedWith[member->player.actor] = *uid;
+        if (const std::string* uid = member->player.properties.FindString(UidProperty)) {
+            room.startedWith[member->player.actor] =
+                *uid == member->provenUid ? *uid : RoomRecords::Unproven(*uid);
+        }
     }
 }
 
@@ -286,6 +288,15 @@ bool RoomService::Handle(Client& client, rooms::Event& event) {
     event.actor = client.player.actor;
     const Delivery delivery = event.isReliable ? Delivery::Reliable : Delivery::Unreliable;
     TellRoom(*client.room, std::move(event), &client, delivery);
+    return true;
+}
+
+bool RoomService::Handle(Client& client, rooms::Prove& proof) {
+    // A ticket that fails proves nothing, and costs nothing more: it may just be old.
+    if (records && proof.ticket.size() <= rooms::MaxNameBytes) {
+        if (auto uid = records->tickets.Check(proof.ticket, records->clock()))
+            client.provenUid = std::move(*uid);
+    }
     return true;
 }
 

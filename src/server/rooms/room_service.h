@@ -63,6 +63,8 @@ private:
         std::optional<rooms::Audience> audience;
         Room* room = nullptr;
         rooms::Player player;
+        /// The player id that a ticket proved, if any.
+        std::string provenUid;
     };
 
     // Each is false when the client has broken the protocol.
@@ -75,6 +77,7 @@ private:
     bool Handle(Client& client, rooms::PlayerProperties& write);
     bool Handle(Client& client, rooms::Event& event);
     bool Handle(Client& client, rooms::LoadScene& load);
+    bool Handle(Client& client, rooms::Prove& proof);
 
     std::optional<rooms::Failure> TryEnter(Client& client, const rooms::Enter& enter);
     std::optional<rooms::Failure> TryJoin(Client& client, const rooms::Enter& enter);

@@ -14,6 +14,10 @@ bool PlayerKeys::Admit(const std::string& uid, const std::string& key) {
     return true;
 }
 
+bool PlayerKeys::IsBound(const std::string& uid) {
+    return database.SelectOne<int>("SELECT 1 FROM player_keys WHERE player_uid = ?", uid).has_value();
+}
+
 std::string PlayerKeys::Hash(const std::string& key) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int size = 0;

@@ -15,6 +15,8 @@ public:
     /// Whether `key` may write for `uid`; a first key binds the id to itself.
     bool Admit(const std::string& uid, const std::string& key);
 
+    bool IsBound(const std::string& uid);
+
     static std::string Hash(const std::string& key);
 
 private:
