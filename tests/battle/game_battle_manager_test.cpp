@@ -15,9 +15,17 @@ protected:
     void EnterAgainst(
         int strength, const std::function<void()>& beforeFirstFrame = [] {}) {
         const BotOpponentProfile bot("bot_014", "<b>Rex</b>", 400, "avatar_07", strength);
+        HandBotOnServer();
         MatchPlayerData::SaveBotOpponent(&bot);
         app.scenes.Load("Game");
         TakeScene(beforeFirstFrame);
+    }
+
+    /// As the quick match leaves the server: a match paid for in energy, and the bot handed out.
+    void HandBotOnServer() {
+        const std::string uid = MatchPlayerData::PlayerUid().toStdString();
+        http->server.botBattles.Pay(uid);
+        http->server.botBattles.Hand(uid, "bot_014");
     }
 
     /// A bot that never gets round to barking.
@@ -66,7 +74,10 @@ TEST_F(Battle, CountsDownDeafThenStartsTheClock) {
 
 TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
     realtime->isDown = true;
-    for (int win = 0; win < 2; ++win) LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(20);
+    for (int win = 0; win < 2; ++win) {
+        HandBotOnServer();
+        LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(20);
+    }
     EnterAgainstSilence();
     battle->scoring.minPointChange = battle->scoring.maxPointChange = 15;
     RunToFight();

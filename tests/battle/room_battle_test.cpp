@@ -252,7 +252,8 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
     const Case cases[] = {
         {"the winner submits both", "quick", 3, true, 115, 285, 115},
         {"the loser leaves it to the winner", "quick", 3, false, 100, 300, 85},
-        {"an older opponent: each its own", "quick", 2, false, 85, 300, 85},
+        // Each sends its own change, as a delta, which only a bot battle's is.
+        {"an older opponent: each its own", "quick", 2, false, 100, 300, 100},
         {"friend", "friend", 3, true, 100, 300, 100},
     };
     Api& server = http->server;
@@ -284,7 +285,9 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
         EXPECT_EQ(server.players.Score(myUid), row.serverLocal);
         EXPECT_EQ(server.players.Score(PeerUid), row.serverPeer);
         EXPECT_EQ(MatchPlayerData::PlayerScore(), row.storedLocal);
-        const bool submits = row.serverLocal != 100 || row.serverPeer != 300;
+        // The loser of a battle under the newer rules leaves it to the winner, and nobody submits for a
+        // friend.
+        const bool submits = std::string(row.type) != "friend" && (row.didWin || row.peerRulesVersion < 3);
         EXPECT_EQ(http->Count("submit_score") - submitsBefore, submits ? 1 : 0);
         EXPECT_EQ(PlayerStatsTracker::PvpMatches() + PlayerStatsTracker::FriendMatches(), matchesBefore + 1);
         EXPECT_EQ(PlayerStatsTracker::FriendMatches() - friendsBefore,

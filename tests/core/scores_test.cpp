@@ -67,7 +67,8 @@ TEST_F(ScoreClient, SendsWhatIsStoredAtTheMomentOfTheCall) {
             R"(https://dogs.test/api/submit_bot_score.php {"bot_uid":"bot","score":0,)"
             R"("player_uid":"abcdef0123456789abcdef0123456789","player_key":"0123456789abcdef0123456789abcdef"})",
             "https://dogs.test/api/leaderboard.php?limit=200&player_uid=abcdef0123456789abcdef0123456789 GET",
-            "http://127.0.0.1:7650/gamehub_kestrun/api/bot_opponent.php?player_score=9 GET"));
+            "http://127.0.0.1:7650/gamehub_kestrun/api/bot_opponent.php?player_score=9&player_uid="
+            "abcdef0123456789abcdef0123456789 GET"));
 }
 
 TEST_F(ScoreClient, ASubmitReplyIsAppliedAsFarAsItGoes) {

@@ -41,16 +41,24 @@ protected:
     }
 
     /// Each a battle's time after the last, as a game sends it.
+    /// A bot battle's result, after a match paid for and a bot handed out.
     json::value Delta(const std::string& uid, int delta, const std::string& name = {}) {
+        PlayBot(uid);
         now += ScorePace::SecondsPerBattle;
+        steady += ScorePace::SecondsPerBattle;
         return Post("submit_score.php", {{"player_uid", uid},
                                          {"player_name", name},
                                          {"score", 9999},
                                          {"score_delta", delta},
                                          {"score_update_mode", "delta"}});
     }
+    void PlayBot(const std::string& uid) {
+        server.botBattles.Pay(uid);
+        server.botBattles.Hand(uid, "bot_001");
+    }
     json::value Win(const std::string& winner, const std::string& loser) {
         now += ScorePace::SecondsPerBattle;
+        steady += ScorePace::SecondsPerBattle;
         return Post("submit_score.php", {{"player_uid", winner},
                                          {"score_delta", 15},
                                          {"score_update_mode", "match_result"},
@@ -74,9 +82,15 @@ protected:
                                              {"message", text}});
     }
 
+    ServerApi() {
+        server.steadySeconds = [this] { return steady; };
+    }
+
     RoomRecords rooms;
     Api server{{}, ":memory:", &rooms};
     UnixTime now = 20'000 * SecondsPerDay;
+    /// The pace's clock, which a change of the system's time does not move.
+    ScorePace::Seconds steady = 1000;
     const std::string ann = NumberedUid(1);
     const std::string bob = NumberedUid(2);
 };
@@ -185,6 +199,7 @@ TEST_F(ServerApi, AnIdBelongsToTheFirstKeyThatWritesForItAndAnUnboundOneStaysOpe
     EXPECT_EQ(Profile(ann, "player_name score pvp_matches chat_messages"), "Ann 20 0 0");
 
     // With her key she writes as ever; Bob, whose game knows no keys, too.
+    PlayBot(ann);
     EXPECT_EQ(Pick(Post("submit_score.php", {{"player_uid", ann},
                                              {"player_key", key},
                                              {"score_delta", 5},
@@ -234,20 +249,35 @@ TEST_F(ServerApi, NoPlayersPointsMoveFasterThanBattlesArePlayed) {
         return Post("submit_score.php",
                     {{"player_uid", uid}, {"score_delta", points}, {"score_update_mode", "delta"}});
     };
-    // A burst for results sent late, then one a battle; a bot battle's result is a delta too.
-    for (int i = 0; i < 200; ++i) delta(ann, 20);
+    // A burst for results sent late, then one a battle; zeros and refusals spend nothing.
+    for (int i = 0; i < 50; ++i) delta(ann, 0);
+    for (int i = 0; i < 200; ++i) {
+        PlayBot(ann);
+        delta(ann, 20);
+    }
     EXPECT_EQ(Profile(ann, "score"), "60");
+    PlayBot(ann);
     EXPECT_EQ(Pick(delta(ann, 20), "status message"), "ok score: faster than battles");
-    now += ScorePace::SecondsPerBattle;
+    steady += ScorePace::SecondsPerBattle;
+    PlayBot(ann);
     EXPECT_EQ(delta(ann, 20).at("score"), 80);
-    EXPECT_EQ(delta(ann, 20).at("score"), 80);
+
+    // The system's clock set back an hour moves nothing of the pace.
+    now -= 3600;
+    for (int i = 0; i < 5; ++i) {
+        steady += ScorePace::SecondsPerBattle;
+        PlayBot(ann);
+        EXPECT_EQ(Pick(delta(ann, -10), "message"), "") << i;
+    }
+    EXPECT_EQ(Profile(ann, "score"), "30");
 
     // A loser's points too, however many battles the rooms saw.
     for (int i = 0; i < 10; ++i) {
+        PlayBot(bob);
         delta(bob, 20);
         rooms.RecordBattle(ann, bob);
     }
-    now += 100 * ScorePace::SecondsPerBattle;
+    steady += 100 * ScorePace::SecondsPerBattle;
     for (int i = 0; i < 10; ++i) {
         Post("submit_score.php", {{"player_uid", ann},
                                   {"score_delta", 10},
@@ -256,7 +286,54 @@ TEST_F(ServerApi, NoPlayersPointsMoveFasterThanBattlesArePlayed) {
                                   {"opponent_score_delta", -20}});
     }
     EXPECT_EQ(Profile(bob, "score"), "0");
-    EXPECT_EQ(Profile(ann, "score"), "110");
+    EXPECT_EQ(Profile(ann, "score"), "60");
+}
+
+TEST_F(ServerApi, ABotBattleCountsOnceForEachBotHandedOutForAMatchPaidInEnergy) {
+    const auto delta = [this](int points) {
+        steady += ScorePace::SecondsPerBattle;
+        return Pick(Post("submit_score.php",
+                         {{"player_uid", ann}, {"score_delta", points}, {"score_update_mode", "delta"}}),
+                    "score message");
+    };
+    const auto botScore = [this](const std::string& bot, int score, const std::string& player) {
+        return Call("POST", "submit_bot_score.php",
+                    serialize(json::object{{"bot_uid", bot}, {"score", score}, {"player_uid", player}}))
+            .status;
+    };
+    const auto bot = [this] {
+        return Pick(Get("bot_opponent.php?player_score=0&player_uid=" + ann).at("bot"), "bot_uid");
+    };
+    // Made-up wins, and a bot handed out without a match paid for, move nothing.
+    EXPECT_EQ(delta(20), "0 score unchanged: no such bot battle");
+    EXPECT_EQ(botScore(bot(), 0, ann), 404);
+    EXPECT_EQ(delta(20), "0 score unchanged: no such bot battle");
+
+    // A match paid for: one result for the player, within what a win can give, and one for that bot.
+    EXPECT_EQ(Energy("spend", 5, "status"), "ok");
+    const std::string botUid = bot();
+    EXPECT_EQ(delta(500), "20 ");
+    EXPECT_EQ(delta(20), "20 score unchanged: no such bot battle");
+    EXPECT_EQ(botScore("bot_999", 0, ann), 404);
+    EXPECT_EQ(botScore(botUid, 0, bob), 404) << "the bot is Ann's to report";
+    const std::string botAfter = Profile(botUid, "score");
+    EXPECT_EQ(botScore(botUid, 0, ann), 200);
+    EXPECT_EQ(botScore(botUid, 0, ann), 404);
+    EXPECT_LE(std::stoi(Profile(botUid, "score")), std::stoi(botAfter));
+    EXPECT_EQ(botScore(botUid, 0, ""), 400);
+}
+
+TEST(ScorePaceTable, AFullTableForgetsWhoRestedLongestAndRefusesNobodyNew) {
+    ScorePace pace;
+    for (std::size_t i = 0; i < ScorePace::MaxPlayers; ++i) pace.Spend(NumberedUid(static_cast<int>(i)), 1);
+    pace.Spend(NumberedUid(0), 1);
+    EXPECT_EQ(pace.Size(), ScorePace::MaxPlayers);
+    const std::string newcomer = NumberedUid(-1);
+    EXPECT_TRUE(pace.Allows(newcomer, 1));
+    pace.Spend(newcomer, 1);
+    EXPECT_EQ(pace.Size(), ScorePace::MaxPlayers);
+    for (int i = 0; i < ScorePace::BattlesInABurst - 1; ++i) pace.Spend(newcomer, 1);
+    EXPECT_FALSE(pace.Allows(newcomer, 1)) << "the newcomer's pace is kept";
 }
 
 TEST_F(ServerApi, AProfileKeepsTheHighestCounters) {
@@ -348,14 +425,23 @@ TEST_F(ServerApi, BotsMatchThePlayerAndStayInTheirRank) {
     const auto best = [this] { return Get("leaderboard.php?limit=1").at("top").at(0); };
     const json::value home = best();
     std::vector<std::int64_t> offsets;
+    const std::string homeUid(home.at("player_uid").as_string());
     for (const int score : {INT_MAX, 0, 0, 0, 3810}) {
-        Post("submit_bot_score.php", {{"bot_uid", home.at("player_uid")}, {"score", score}});
+        server.botBattles.Pay(ann);
+        server.botBattles.Hand(ann, homeUid);
+        Post("submit_bot_score.php", {{"bot_uid", homeUid}, {"score", score}, {"player_uid", ann}});
         offsets.push_back(best().at("score").as_int64() - home.at("score").as_int64());
     }
     EXPECT_THAT(offsets, testing::ElementsAre(20, -40, -100, -100, -90));
 
+    // A player is no bot, even one handed out as one.
     Delta(ann, 1);
-    EXPECT_EQ(Call("POST", "submit_bot_score.php", R"({"score":9,"bot_uid":")" + ann + "\"}").status, 404);
+    server.botBattles.Pay(bob);
+    server.botBattles.Hand(bob, ann);
+    EXPECT_EQ(Call("POST", "submit_bot_score.php",
+                   R"({"score":9,"bot_uid":")" + ann + R"(","player_uid":")" + bob + "\"}")
+                  .status,
+              404);
 }
 
 TEST_F(ServerApi, EnergyRefillsByTheServersClock) {

@@ -14,7 +14,10 @@ public:
     static constexpr UnixTime Start = 1'800'000'000;
     static UnixTime Now();
 
-    FakeHttp() { roomRecords.clock = Now; }
+    FakeHttp() {
+        roomRecords.clock = Now;
+        server.steadySeconds = [] { return Now() - Start; };
+    }
 
     std::shared_ptr<HttpTransfer> Send(const HttpRequest& request) override;
 

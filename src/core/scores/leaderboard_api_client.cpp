@@ -139,7 +139,9 @@ Routine FetchLeaderboard(int limit, Callback<LeaderboardResponse> onSuccess, OnF
 Routine FetchBotOpponent(Callback<BotOpponentProfile> onSuccess, OnFailed onFailed) {
     const QString score = QString::number(std::max(0, MatchPlayerData::PlayerScore()));
     JsonRequest<api::BotOpponentResponse<QString>> request(
-        BuildUrl("bot_opponent.php") + "?player_score=" + score, Client().requestTimeoutSeconds);
+        BuildUrl("bot_opponent.php") + "?player_score=" + score +
+            "&player_uid=" + EscapeUrl(MatchPlayerData::PlayerUid()),
+        Client().requestTimeoutSeconds);
     co_await request.Wait();
 
     if (!request.error.isEmpty()) {

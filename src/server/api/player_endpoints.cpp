@@ -48,6 +48,8 @@ std::string Energy(Api& server, const Request& request) {
     RequirePlayerKey(server, sent.player_uid, sent.player_key);
     EnergyAccount account(server.database, server.settings.energy, sent.player_uid, request.now);
     const Outcome outcome = Perform(account, sent.action, sent.amount);
+    // A quick match paid for, which may become a bot battle.
+    if (outcome.succeeded && sent.action == api::SpendAction) server.botBattles.Pay(sent.player_uid);
 
     api::EnergyServerResponse<> reply = account.Statement();
     reply.status = outcome.succeeded ? "ok" : "error";

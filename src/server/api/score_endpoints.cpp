@@ -35,10 +35,15 @@ std::string SubmitReply(Api& server, const std::string& uid, const char* status 
                                                       .score_synced = 1});
 }
 
-/// Nothing when it moved; otherwise why not.
-std::optional<std::string> ChangeScore(Api& server, const std::string& uid, int delta, UnixTime now) {
-    if (!server.scorePace.Take(uid, now)) return "faster than battles";
+/// Nothing when it moved, or had nothing to move; otherwise why not. Only a change that applies spends
+/// the pace.
+std::optional<std::string> ChangeScore(Api& server, const std::string& uid, int delta) {
+    if (delta == 0) return std::nullopt;
+    const ScorePace::Seconds now = server.steadySeconds();
+    if (!server.scorePace.Allows(uid, now)) return "faster than battles";
+    const int before = server.players.Score(uid);
     server.players.ChangeScore(uid, delta);
+    if (server.players.Score(uid) != before) server.scorePace.Spend(uid, now);
     return std::nullopt;
 }
 
@@ -70,7 +75,7 @@ std::optional<std::string> ChangeOpponentScore(Api& server, const SubmitRequest&
     // Only introduced: a known player's name and avatar are theirs alone to change.
     server.players.Add({uid, sent.opponent_player_name, sent.opponent_avatar_id}, now);
     if (server.settings.Band(uid)) return "opponent banned";
-    return ChangeScore(server, uid, std::min(0, sent.opponent_score_delta), now);
+    return ChangeScore(server, uid, std::min(0, sent.opponent_score_delta));
 }
 
 }  // namespace
@@ -85,12 +90,14 @@ std::string SubmitScore(Api& server, const Request& request) {
     if (isMatchResult) {
         if (const auto battle = ClaimBattle(server, sent))
             return SubmitReply(server, sent.player_uid, "ok", "score unchanged: " + *battle);
+    } else if (sent.score_delta != 0 && !server.botBattles.ClaimPoints(sent.player_uid)) {
+        // A delta is a bot battle's: one for each bot handed out after a match was paid for.
+        return SubmitReply(server, sent.player_uid, "ok", "score unchanged: no such bot battle");
     }
     // Each side on its own, so that a banned or hurried loser cannot cost the winner their points.
     std::string refused;
-    if (const auto own =
-            ChangeScore(server, sent.player_uid,
-                        isMatchResult ? std::max(0, sent.score_delta) : sent.score_delta, request.now)) {
+    if (const auto own = ChangeScore(server, sent.player_uid,
+                                     isMatchResult ? std::max(0, sent.score_delta) : sent.score_delta)) {
         refused = "score: " + *own;
     }
     if (isMatchResult) {
@@ -126,15 +133,19 @@ std::string Leaderboard(Api& server, const Request& request) {
 std::string BotOpponent(Api& server, const Request& request) {
     const auto bot = server.bots.ChooseNear(request.Number("player_score", 0, 0, INT_MAX));
     if (!bot) throw Refusal("No bots", 404);
+    if (const std::string uid = request.Parameter("player_uid"); !uid.empty()) {
+        RequirePlayerUid(uid);
+        server.botBattles.Hand(uid, bot->bot_uid);
+    }
     return WriteJson(api::BotOpponentResponse<>{.status = "ok", .bot = bot});
 }
 
 std::string SubmitBotScore(Api& server, const Request& request) {
     const auto sent = request.Body<api::BotScoreSubmitRequest<>>();
-    if (!sent.player_uid.empty()) {
-        RequirePlayerUid(sent.player_uid);
-        RequirePlayerKey(server, sent.player_uid, sent.player_key);
-    }
+    RequirePlayerUid(sent.player_uid);
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
+    // Only the bot that was handed to this player, once for its battle.
+    if (!server.botBattles.ClaimBot(sent.player_uid, sent.bot_uid)) throw Refusal("No such bot battle", 404);
     if (!server.bots.MoveTowards(sent.bot_uid, sent.score)) throw Refusal("No such bot", 404);
     return PlainOk;
 }

@@ -82,6 +82,17 @@ CREATE TABLE battles (
 );
 CREATE INDEX battles_by_pair ON battles (winner_uid, loser_uid);
 
+-- Each player's quick matches paid in energy and not yet played against a bot, and the bot handed out last,
+-- whose battle may still move the player's points and the bot's, once it is paid for.
+CREATE TABLE bot_battles (
+    player_uid TEXT PRIMARY KEY,
+    paid INTEGER NOT NULL DEFAULT 0,
+    bot_uid TEXT,
+    paid_for INTEGER NOT NULL DEFAULT 0,
+    points_open INTEGER NOT NULL DEFAULT 0,
+    bot_open INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+
 -- The hash of the key that each player id is bound to, by its first keyed write.
 CREATE TABLE player_keys (player_uid TEXT PRIMARY KEY, key_hash TEXT NOT NULL) WITHOUT ROWID;
 )";
