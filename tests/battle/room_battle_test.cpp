@@ -8,6 +8,14 @@
 namespace kestrun {
 namespace {
 
+/// Why a submit's reply says the score did not move, if it says so.
+std::string WhyUnchanged(const HttpReply& reply) {
+    const auto at = reply.body.find("score unchanged: ");
+    if (at == std::string::npos) return reply.body;
+    const auto start = at + std::string_view("score unchanged: ").size();
+    return reply.body.substr(start, reply.body.find('"', start) - start);
+}
+
 TEST_F(RoomBattle, BothEndsCountDownFromTheMastersStartTime) {
     for (const bool localIsMaster : {true, false}) {
         SCOPED_TRACE(localIsMaster ? "local master" : "the peer is master and writes late");
@@ -347,7 +355,7 @@ TEST_F(RoomBattle, ARoomLostBeforeTheBattleBeginsLeadsBackWithNothingPlayed) {
     }
 }
 
-TEST_F(RoomBattle, AMasterThatNeverWritesTheStartLetsTheOtherGoAfterTheBound) {
+TEST_F(RoomBattle, AMasterThatNeverWritesTheStartLetsTheOtherGoAfterTheBoundAndCostsItNothing) {
     Meet({.localIsMaster = false});
     EnterBattle();
     const std::optional<double> left = RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 30);
@@ -359,6 +367,25 @@ TEST_F(RoomBattle, AMasterThatNeverWritesTheStartLetsTheOtherGoAfterTheBound) {
     Step();
     EXPECT_EQ(ShownToasts(), QStringList{"Room not responding"});
     EXPECT_TRUE(peer.winners.empty());
+
+    // The silent master comes back, starts a battle alone and writes itself the winner: we lose nothing.
+    Api& server = http->server;
+    const std::string myUid = MatchPlayerData::PlayerUid().toStdString();
+    while (server.players.Score(myUid) < 100) server.players.ChangeScore(myUid, 60);
+    const int before = server.players.Score(myUid);
+    peer.WriteStart();
+    peer.ClaimWin();
+    RunFor(1);
+    EXPECT_EQ(peer.winners, std::vector{peer.Actor()});
+    EXPECT_EQ(
+        WhyUnchanged(server.Handle({"POST", std::string(ApiPath) + "/submit_score.php",
+                                    R"({"player_uid":")" + std::string(PeerUid) +
+                                        R"(","score_delta":15,)"
+                                        R"("score_update_mode":"match_result","opponent_player_uid":")" +
+                                        myUid + R"(","opponent_score_delta":-15})"},
+                                   FakeHttp::Now())),
+        "no such battle");
+    EXPECT_EQ(server.players.Score(myUid), before);
 }
 
 TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {
