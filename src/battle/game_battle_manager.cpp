@@ -132,6 +132,8 @@ void GameBattleManager::ListenToRoom() {
     ListenWhileEnabled(client, &RoomClient::PlayerLeftRoom, &GameBattleManager::OnPlayerLeftRoom);
     ListenWhileEnabled(client, &RoomClient::LeftRoom, &GameBattleManager::OnLeftRoom);
     ListenWhileEnabled(client, &RoomClient::EventReceived, &GameBattleManager::OnEvent);
+    ListenWhileEnabled(&LeaderboardApiClient::EnsureInstance(), &LeaderboardApiClient::ScoreChangeAnswered,
+                       &GameBattleManager::OnScoreChangeAnswered);
 }
 
 void GameBattleManager::OnRoomPropertiesChanged(const Properties& changes) {
@@ -422,6 +424,7 @@ void GameBattleManager::EndBattle(bool didWin) {
         PlayerStatsTracker::RegisterPvpMatchPlayed();
     }
     const GameResultData result = SettlePoints(didWin, isFriendMatch);
+    settledResult.emplace(result);
     if (!isFriendMatch) SubmitPoints(didWin, result);
     PublishWinAnnouncementIfNeeded(didWin, result.LocalName, result.OpponentName);
     StartRoutine(PlayEndBattleSequence(didWin, result));
@@ -536,7 +539,28 @@ Routine GameBattleManager::PlayEndBattleSequence(bool didWin, GameResultData res
     const QPointer<GamePlayerSlotUI> loser = didWin ? rightPlayerSlot : leftPlayerSlot;
     co_await PlayEndAnimation(this, ending, winner, loser);
     co_await RealSeconds(ending.resultPopupDelayAfterReturn);
-    if (resultUI) resultUI->Show(resultData, rankConfig);
+    if (resultUI) resultUI->Show(settledResult ? *settledResult : resultData, rankConfig);
+}
+
+void GameBattleManager::OnScoreChangeAnswered(int asked, int applied, const QString& why) {
+    if (!settledResult || asked != settledResult->LocalPointChange || applied == asked) return;
+    const GameResultData& shown = *settledResult;
+    PhotonDebugLog::Log(
+        QString("The server counted %1 of the battle's %2 points: %3").arg(applied).arg(asked).arg(why));
+    settledResult.emplace(GameResultData{.DidWin = shown.DidWin,
+                                         .LocalName = shown.LocalName,
+                                         .OpponentName = shown.OpponentName,
+                                         .LocalPointChange = applied,
+                                         .OpponentPointChange = shown.OpponentPointChange,
+                                         .LocalScoreAfter = MatchPlayerData::PlayerScore(),
+                                         .OpponentScoreAfter = shown.OpponentScoreAfter,
+                                         .LocalPowerPercent = shown.LocalPowerPercent,
+                                         .OpponentPowerPercent = shown.OpponentPowerPercent});
+    ToastManager::Show(
+        KestrunLocalizedText::Get("result.server_counted", "The server counted {0} points for this battle")
+            .replace("{0}", QString::asprintf("%+d", applied)));
+    if (resultUI && resultUI->resultPopup && resultUI->resultPopup->IsActive())
+        resultUI->Show(*settledResult, rankConfig);
 }
 
 void GameBattleManager::ReturnToLobby() {

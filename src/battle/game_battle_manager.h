@@ -139,6 +139,8 @@ private:
     Routine BattleResultRequestTimeout();
 
     void EndBattle(bool didWin);
+    /// The server's figure replaces ours on the result, and the player is told, when it counted less.
+    void OnScoreChangeAnswered(int asked, int applied, const QString& why);
     /// The room went away before a winner was agreed on, so nobody's points move and nobody is told of a win.
     void EndBattleThatDoesNotCount(const QString& logMessage);
     void FreezeBattle();
@@ -161,6 +163,8 @@ private:
     float opponentBarkPower = 0;
     double opponentLastBarkTime = 0;
     RoutineHandle battleResultTimeoutRoutine;
+    /// What the result shows, once the battle has ended.
+    std::optional<GameResultData> settledResult;
     bool isBotMatch = false;
     bool hasBegun = false;
     bool battleStarted = false;

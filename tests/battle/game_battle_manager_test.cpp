@@ -104,6 +104,26 @@ TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
     EXPECT_FALSE(microphone->clip);
 }
 
+TEST_F(Battle, AWinThatTheServerRefusesShowsTheServersFigureAndSaysSo) {
+    realtime->isDown = true;
+    EnterAgainstSilence();
+    // Its result already in: this one is the server's to refuse.
+    http->server.botBattles.ClaimPoints(MatchPlayerData::PlayerUid().toStdString());
+    battle->scoring.minPointChange = battle->scoring.maxPointChange = 15;
+    RunToFight();
+    microphone->sound = NoiseBursts();
+    RunToEnd();
+    Step(2);
+    EXPECT_EQ(ShownToasts(), QStringList{"The server counted +0 points for this battle"});
+    RunToResult();
+    EXPECT_THAT(Result().toStdString(), testing::StartsWith("WIN +0 -15 "));
+    EXPECT_EQ(MatchPlayerData::PlayerScore(), 0);
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit delta counted 0 of 15: score unchanged: no such bot battle"),
+              1);
+    EXPECT_EQ(
+        TakeLines("The server counted 0 of the battle's 15 points: score unchanged: no such bot battle"), 1);
+}
+
 TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
     realtime->isDown = true;
     MatchPlayerData::SavePlayerScore(5);
@@ -242,6 +262,9 @@ TEST_F(Battle, RunsWithoutAnyCollaboratorOrStoredOpponent) {
         EXPECT_EQ(app.scenes.Find<IncomingBarkImpactUI>() != nullptr, autoCreate);
         EXPECT_NEAR(RunUntil([] { return MatchPlayerData::PlayerScore() != 100; }).value(), 1, 0.04);
         RunFor(2);
+        // No bot was handed out, so the server keeps its score, and says so to a scene without toasts.
+        EXPECT_EQ(TakeWarnings("[Leaderboard] Submit delta counted 0 of "), 1);
+        EXPECT_EQ(TakeWarnings("ManagerThongBao is missing in the scene."), 1);
     }
 }
 

@@ -304,6 +304,8 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
         Part();
     }
     EXPECT_EQ(TakeLines("Rank submit skipped on loser client."), 1);
+    EXPECT_EQ(
+        TakeWarnings("[Leaderboard] Submit delta counted 0 of -15: score unchanged: no such bot battle"), 1);
 }
 
 TEST_F(RoomBattle, ARoomLostBeforeTheBattleBeginsLeadsBackWithNothingPlayed) {
@@ -396,8 +398,13 @@ TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {
     EXPECT_NEAR(RunToFight(), 5, 0.1);
     EXPECT_EQ(mine.CurrentRoom()->properties.FindInt("battleWinnerActor"), 0);
     DecideOnNextFrame(true);
+    Step(3);
+    // But the other was not there at the start: the server counts nothing, and the result says so.
+    EXPECT_EQ(ShownToasts(), QStringList{"The server counted +0 points for this battle"});
     RunToResult();
     EXPECT_TRUE(battle->resultUI->ShowsWin()) << "the room still settles the result";
+    EXPECT_EQ(battle->resultUI->LocalPointChange(), 0);
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of "), 1);
 }
 
 }  // namespace

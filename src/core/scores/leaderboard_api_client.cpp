@@ -78,6 +78,14 @@ Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFro
         if (!TakeReply(request, kind.logName, onFailed)) co_return;
         const auto reply = request.record.value_or(LeaderboardSubmitResponse());
         ApplySubmitResponse(reply, syncScoreFromServer);
+        if (reply.status == "ok" && reply.score_change) {
+            if (*reply.score_change != body.score_delta) {
+                LogWarning("[Leaderboard] " + QString(kind.logName) + " counted " +
+                           QString::number(*reply.score_change) + " of " + QString::number(body.score_delta) +
+                           ": " + reply.message);
+            }
+            emit Client().ScoreChangeAnswered(body.score_delta, *reply.score_change, reply.message);
+        }
         if (IsBlank(reply.status) || reply.status == "ok") {
             onSuccess();
             co_return;

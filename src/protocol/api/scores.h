@@ -42,8 +42,11 @@ struct LeaderboardSubmitResponse {
     int score = 0;
     /// Not 0 when `score` may replace the local one.
     int score_synced = 0;
+    /// How far this submit moved the sender's score, when it asked for a change; `message` says why that
+    /// is less than asked.
+    std::optional<int> score_change{};
 
-    JSON_FIELDS(LeaderboardSubmitResponse, status, message, band, score, score_synced)
+    JSON_FIELDS(LeaderboardSubmitResponse, status, message, band, score, score_synced, score_change)
 };
 
 template <class Text = std::string>

@@ -27,12 +27,13 @@ bool TakeSubmit(Api& server, const Request& request, SubmitRequest& sent) {
 }
 
 std::string SubmitReply(Api& server, const std::string& uid, const char* status = "ok",
-                        const std::string& message = "") {
+                        const std::string& message = "", std::optional<int> change = std::nullopt) {
     return WriteJson(api::LeaderboardSubmitResponse<>{.status = status,
                                                       .message = message,
                                                       .band = server.settings.Band(uid),
                                                       .score = server.players.Score(uid),
-                                                      .score_synced = 1});
+                                                      .score_synced = 1,
+                                                      .score_change = change});
 }
 
 /// Nothing when it moved, or had nothing to move; otherwise why not. Only a change that applies spends
@@ -89,11 +90,12 @@ std::string SubmitScore(Api& server, const Request& request) {
 
     if (isMatchResult) {
         if (const auto battle = ClaimBattle(server, sent))
-            return SubmitReply(server, sent.player_uid, "ok", "score unchanged: " + *battle);
+            return SubmitReply(server, sent.player_uid, "ok", "score unchanged: " + *battle, 0);
     } else if (sent.score_delta != 0 && !server.botBattles.ClaimPoints(sent.player_uid)) {
         // A delta is a bot battle's: one for each bot handed out after a match was paid for.
-        return SubmitReply(server, sent.player_uid, "ok", "score unchanged: no such bot battle");
+        return SubmitReply(server, sent.player_uid, "ok", "score unchanged: no such bot battle", 0);
     }
+    const int before = server.players.Score(sent.player_uid);
     // Each side on its own, so that a banned or hurried loser cannot cost the winner their points.
     std::string refused;
     if (const auto own = ChangeScore(server, sent.player_uid,
@@ -104,7 +106,8 @@ std::string SubmitScore(Api& server, const Request& request) {
         if (const auto opponent = ChangeOpponentScore(server, sent, request.now))
             refused += (refused.empty() ? "" : "; ") + ("opponent unchanged: " + *opponent);
     }
-    return SubmitReply(server, sent.player_uid, "ok", refused);
+    return SubmitReply(server, sent.player_uid, "ok", refused,
+                       server.players.Score(sent.player_uid) - before);
 }
 
 std::string SubmitPlayerStats(Api& server, const Request& request) {
