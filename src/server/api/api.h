@@ -1,12 +1,17 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+
+#include "server/api/score_pace.h"
 #include "server/net/http_server.h"
 #include "server/rooms/room_records.h"
 #include "server/server_settings.h"
+#include "server/store/bot_battles.h"
 #include "server/store/bots.h"
 #include "server/store/chat_history.h"
+#include "server/store/player_keys.h"
 #include "server/store/players.h"
-#include "server/store/score_pace.h"
 
 namespace kestrun {
 
@@ -26,8 +31,16 @@ public:
     Players players{database};
     Bots bots{database};
     ChatHistory chat{database};
+    PlayerKeys playerKeys{database};
     RoomRecords* roomRecords;
     ScorePace scorePace;
+    BotBattles botBattles{database};
+    /// For the pace, which the system's time must not move.
+    std::function<ScorePace::Seconds()> steadySeconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
 };
 
 }  // namespace kestrun

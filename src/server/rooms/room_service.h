@@ -46,8 +46,9 @@ private:
         std::int32_t lastActor = 0;
         /// In order of arrival: the master client first.
         std::vector<Client*> members{};
-        /// The player id that each actor published, kept after it leaves: it may have won.
-        std::map<std::int32_t, std::string> uids{};
+        /// The player id of each actor present when the master last wrote the start, kept after it leaves:
+        /// only they play its battle, and one who leaves mid-fight may still have won or lost it.
+        std::map<std::int32_t, std::string> startedWith{};
     };
 
     /// Failed entries by name that one origin may still make.
@@ -62,6 +63,8 @@ private:
         std::optional<rooms::Audience> audience;
         Room* room = nullptr;
         rooms::Player player;
+        /// The player id that a ticket proved, if any.
+        std::string provenUid;
     };
 
     // Each is false when the client has broken the protocol.
@@ -74,6 +77,7 @@ private:
     bool Handle(Client& client, rooms::PlayerProperties& write);
     bool Handle(Client& client, rooms::Event& event);
     bool Handle(Client& client, rooms::LoadScene& load);
+    bool Handle(Client& client, rooms::Prove& proof);
 
     std::optional<rooms::Failure> TryEnter(Client& client, const rooms::Enter& enter);
     std::optional<rooms::Failure> TryJoin(Client& client, const rooms::Enter& enter);
@@ -83,6 +87,7 @@ private:
     JoinBudget& RefilledBudget(const Client& client);
     bool IsMaster(const Client& client) const { return client.room->members.front() == &client; }
     bool MayWrite(const Client& client, const rooms::RoomProperties& write) const;
+    void NoteStart(Room& room) const;
     void NoteBattle(const Room& room);
     RoomRecords::RoomKey KeyOf(const Client& client, const std::string& roomName) const;
     Room* FindRandomRoom(const rooms::Audience& audience, const rooms::Enter& enter);
