@@ -37,6 +37,7 @@ GameObject {
         localPowerText: localPower
         opponentPowerText: opponentPower
         localPowerSlider: power
+        noticeText: notice
         backToLobbyButton: back
     }
 
@@ -62,10 +63,14 @@ GameObject {
             Side { id: local; x: 44; y: 150; won: result.showsWin; change: result.localPointChange }
             Side { id: opponent; x: 476; y: 150; won: !result.showsWin; change: result.opponentPointChange }
 
-            Label { id: localPower; x: 56; y: 664; width: 190; fontSize: 60; color: Theme.deepBlue; horizontalAlignment: Text.AlignLeft }
-            Label { x: 250; y: 678; width: 420; minimumFontSize: 30; textKey: "result.bark_power" }
-            Label { id: opponentPower; x: 674; y: 664; width: 190; fontSize: 60; color: Theme.deepRed; horizontalAlignment: Text.AlignRight }
-            Slider { id: power; x: 44; y: 760; width: 832; fillColor: Theme.blue; trackColor: Theme.red }
+            GameObject {
+                active: result.counts
+                Label { id: localPower; x: 56; y: 664; width: 190; fontSize: 60; color: Theme.deepBlue; horizontalAlignment: Text.AlignLeft }
+                Label { x: 250; y: 678; width: 420; minimumFontSize: 30; textKey: "result.bark_power" }
+                Label { id: opponentPower; x: 674; y: 664; width: 190; fontSize: 60; color: Theme.deepRed; horizontalAlignment: Text.AlignRight }
+                Slider { id: power; x: 44; y: 760; width: 832; fillColor: Theme.blue; trackColor: Theme.red }
+            }
+            Label { id: notice; name: "ResultNotice"; x: 44; y: 640; width: 832; height: 200; active: !result.counts; maximumLineCount: 2; minimumFontSize: 36; fontSize: 52; color: Theme.deepRed }
 
             Button { id: back; name: "BackToLobby"; x: 110; y: 880; width: 700; color: Theme.green; textKey: "result.back"; fontSize: 68 }
         }

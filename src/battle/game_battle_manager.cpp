@@ -132,6 +132,8 @@ void GameBattleManager::ListenToRoom() {
     ListenWhileEnabled(client, &RoomClient::PlayerLeftRoom, &GameBattleManager::OnPlayerLeftRoom);
     ListenWhileEnabled(client, &RoomClient::LeftRoom, &GameBattleManager::OnLeftRoom);
     ListenWhileEnabled(client, &RoomClient::EventReceived, &GameBattleManager::OnEvent);
+    ListenWhileEnabled(&LeaderboardApiClient::EnsureInstance(), &LeaderboardApiClient::ScoreChangeAnswered,
+                       &GameBattleManager::OnScoreChangeAnswered);
 }
 
 void GameBattleManager::OnRoomPropertiesChanged(const Properties& changes) {
@@ -166,10 +168,11 @@ void GameBattleManager::OnPlayerLeftRoom(int actorNumber) {
 
 void GameBattleManager::OnLeftRoom() {
     if (isReturningToLobby) return LoadLobby();
+    if (isBotMatch || battleEnded) return;
     // A room battle that has not begun has nobody left to play against.
-    if (!isBotMatch && !battleStarted && !battleResultRequested && !battleEnded) {
-        AbandonBeforeBattle("Room lost before the battle began. Back to the lobby.");
-    }
+    if (!battleStarted && !battleResultRequested)
+        return AbandonBeforeBattle("Room lost before the battle began. Back to the lobby.");
+    EndBattleThatDoesNotCount("Room lost during the battle. It does not count.");
 }
 
 float GameBattleManager::GetBattleDurationForCurrentMatch() const {
@@ -342,7 +345,8 @@ void GameBattleManager::TryEndBattleByTime() {
 
 void GameBattleManager::RequestEndBattle(bool didWin, int opponentActorNumberOverride) {
     if (battleEnded || battleResultRequested) return;
-    if (isBotMatch || !room.Current()) return EndBattle(didWin);
+    if (isBotMatch) return EndBattle(didWin);
+    if (!room.Current()) return EndBattleThatDoesNotCount("No room to settle the battle. It does not count.");
     if (TryApplyExistingPhotonBattleResult()) return;
     const int winner = room.GetWinnerActorNumber(didWin, opponentActorNumberOverride);
     if (winner == NoWinnerActor) return EndBattle(didWin);
@@ -360,9 +364,9 @@ void GameBattleManager::RequestEndBattle(bool didWin, int opponentActorNumberOve
         QString("Battle result requested. WinnerActor=%1 Sent=%2").arg(winner).arg(TrueOrFalse(sent)));
     // An accepted write comes back to us too, and ends the battle there.
     if (sent) {
-        StartBattleResultTimeout(didWin);
+        StartBattleResultTimeout();
     } else {
-        EndBattle(didWin);
+        EndBattleThatDoesNotCount("The winner could not be sent. The battle does not count.");
     }
 }
 
@@ -381,20 +385,20 @@ bool GameBattleManager::TryApplyExistingPhotonBattleResult() {
     return winner.has_value();
 }
 
-void GameBattleManager::StartBattleResultTimeout(bool fallbackDidWin) {
+void GameBattleManager::StartBattleResultTimeout() {
     StopBattleResultTimeout();
-    battleResultTimeoutRoutine = StartRoutine(BattleResultRequestTimeout(fallbackDidWin));
+    battleResultTimeoutRoutine = StartRoutine(BattleResultRequestTimeout());
 }
 
-Routine GameBattleManager::BattleResultRequestTimeout(bool fallbackDidWin) {
+Routine GameBattleManager::BattleResultRequestTimeout() {
     const float wait = std::max(battleResultRequestTimeout, 0.25f);
     co_await RealSeconds(wait);
     if (battleEnded || !battleResultRequested || TryApplyExistingPhotonBattleResult()) co_return;
-    PhotonDebugLog::Log("Battle result request timed out. Applying local fallback result.");
-    EndBattle(fallbackDidWin);
+    // The room may have kept another winner, or none: a result of our own would be one it does not keep.
+    EndBattleThatDoesNotCount("Battle result request timed out. The battle does not count.");
 }
 
-void GameBattleManager::EndBattle(bool didWin) {
+void GameBattleManager::FreezeBattle() {
     battleStarted = false;
     battleEnded = true;
     battleResultRequested = false;
@@ -408,6 +412,10 @@ void GameBattleManager::EndBattle(bool didWin) {
     // A published winner can end a battle that has not begun here.
     SetActive(countdownText, false);
     SetBattleTimerVisible(false);
+}
+
+void GameBattleManager::EndBattle(bool didWin) {
+    FreezeBattle();
     SetRightFill(didWin ? 1 : 0);
 
     const bool isFriendMatch = room.IsFriendMatch();
@@ -417,26 +425,68 @@ void GameBattleManager::EndBattle(bool didWin) {
         PlayerStatsTracker::RegisterPvpMatchPlayed();
     }
     const GameResultData result = SettlePoints(didWin, isFriendMatch);
+    settledResult.emplace(result);
     if (!isFriendMatch) SubmitPoints(didWin, result);
     PublishWinAnnouncementIfNeeded(didWin, result.LocalName, result.OpponentName);
     StartRoutine(PlayEndBattleSequence(didWin, result));
+}
+
+void GameBattleManager::EndBattleThatDoesNotCount(const QString& logMessage) {
+    if (battleEnded) return;
+    PhotonDebugLog::Log(logMessage);
+    FreezeBattle();
+    const int localScore = MatchPlayerData::PlayerScore();
+    const float localPercent = bar.GetResultLocalPowerPercent(bar.DetermineDidWinByCurrentBar());
+    const GameResultData result{
+        .DidWin = false,
+        .LocalName = MatchPlayerData::PlayerName(),
+        .OpponentName = StoredOpponentName(),
+        .LocalPointChange = 0,
+        .OpponentPointChange = 0,
+        .LocalScoreAfter = localScore,
+        .OpponentScoreAfter = App().settings.GetInt(MatchPlayerData::MatchOpponentScoreKey),
+        .LocalPowerPercent = localPercent,
+        .OpponentPowerPercent = 100 - localPercent,
+        .Counts = false};
+    StartRoutine(ShowResultAfterDelay(result));
+}
+
+Routine GameBattleManager::ShowResultAfterDelay(GameResultData resultData) {
+    co_await RealSeconds(ending.resultPopupDelayAfterReturn);
+    if (resultUI) resultUI->Show(resultData, rankConfig);
+}
+
+Random GameBattleManager::SharedPointsRandom() const {
+    // Both ends know the start and both ids; each draws for the same roles in the same order.
+    const QString mine = MatchPlayerData::PlayerUid();
+    const QString theirs = App().settings.GetString(MatchPlayerData::MatchOpponentUidKey);
+    const QString key =
+        QString::number(clock.startServerTime) + std::min(mine, theirs) + std::max(mine, theirs);
+    std::uint32_t seed = 2'166'136'261U;
+    for (const QChar unit : key) seed = (seed ^ unit.unicode()) * 16'777'619U;
+    return Random(seed);
 }
 
 GameResultData GameBattleManager::SettlePoints(bool didWin, bool isFriendMatch) {
     SettingsStore& settings = App().settings;
     const int localScore = MatchPlayerData::PlayerScore();
     const int opponentScore = settings.GetInt(MatchPlayerData::MatchOpponentScoreKey);
+    std::optional<Random> shared;
+    if (!isBotMatch) shared = SharedPointsRandom();
+    Random& random = shared ? *shared : App().random;
     const PointChanges changes =
-        isFriendMatch ? PointChanges{}
-                      : DrawPointChanges(scoring, didWin, localScore, opponentScore, App().random);
+        isFriendMatch ? PointChanges{} : DrawPointChanges(scoring, didWin, localScore, opponentScore, random);
     const float localPercent = bar.GetResultLocalPowerPercent(didWin);
+    const int localAfter = ScoreAfter(localScore, changes.local);
+    const int opponentAfter = ScoreAfter(opponentScore, changes.opponent);
+    // What the scores really take: a loss at 0 costs nothing.
     const GameResultData result{.DidWin = didWin,
                                 .LocalName = MatchPlayerData::PlayerName(),
                                 .OpponentName = StoredOpponentName(),
-                                .LocalPointChange = changes.local,
-                                .OpponentPointChange = changes.opponent,
-                                .LocalScoreAfter = ScoreAfter(localScore, changes.local),
-                                .OpponentScoreAfter = ScoreAfter(opponentScore, changes.opponent),
+                                .LocalPointChange = localAfter - localScore,
+                                .OpponentPointChange = opponentAfter - opponentScore,
+                                .LocalScoreAfter = localAfter,
+                                .OpponentScoreAfter = opponentAfter,
                                 .LocalPowerPercent = localPercent,
                                 .OpponentPowerPercent = 100 - localPercent};
 
@@ -490,7 +540,28 @@ Routine GameBattleManager::PlayEndBattleSequence(bool didWin, GameResultData res
     const QPointer<GamePlayerSlotUI> loser = didWin ? rightPlayerSlot : leftPlayerSlot;
     co_await PlayEndAnimation(this, ending, winner, loser);
     co_await RealSeconds(ending.resultPopupDelayAfterReturn);
-    if (resultUI) resultUI->Show(resultData, rankConfig);
+    if (resultUI) resultUI->Show(settledResult ? *settledResult : resultData, rankConfig);
+}
+
+void GameBattleManager::OnScoreChangeAnswered(int asked, int applied, const QString& why) {
+    if (!settledResult || asked != settledResult->LocalPointChange || applied == asked) return;
+    const GameResultData& shown = *settledResult;
+    PhotonDebugLog::Log(
+        QString("The server counted %1 of the battle's %2 points: %3").arg(applied).arg(asked).arg(why));
+    settledResult.emplace(GameResultData{.DidWin = shown.DidWin,
+                                         .LocalName = shown.LocalName,
+                                         .OpponentName = shown.OpponentName,
+                                         .LocalPointChange = applied,
+                                         .OpponentPointChange = shown.OpponentPointChange,
+                                         .LocalScoreAfter = MatchPlayerData::PlayerScore(),
+                                         .OpponentScoreAfter = shown.OpponentScoreAfter,
+                                         .LocalPowerPercent = shown.LocalPowerPercent,
+                                         .OpponentPowerPercent = shown.OpponentPowerPercent});
+    ToastManager::Show(
+        KestrunLocalizedText::Get("result.server_counted", "The server counted {0} points for this battle")
+            .replace("{0}", QString::asprintf("%+d", applied)));
+    if (resultUI && resultUI->resultPopup && resultUI->resultPopup->IsActive())
+        resultUI->Show(*settledResult, rankConfig);
 }
 
 void GameBattleManager::ReturnToLobby() {

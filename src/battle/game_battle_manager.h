@@ -130,16 +130,24 @@ private:
     void RequestEndBattle(bool didWin, int opponentActorNumberOverride);
     void ApplyPhotonBattleResult(int winnerActorNumber);
     bool TryApplyExistingPhotonBattleResult();
-    void StartBattleResultTimeout(bool fallbackDidWin);
+    void StartBattleResultTimeout();
     void StopBattleResultTimeout() { battleResultTimeoutRoutine.Stop(); }
-    Routine BattleResultRequestTimeout(bool fallbackDidWin);
+    Routine BattleResultRequestTimeout();
 
     void EndBattle(bool didWin);
+    /// The server's figure replaces ours on the result, and the player is told, when it counted less.
+    void OnScoreChangeAnswered(int asked, int applied, const QString& why);
+    /// The room went away before a winner was agreed on, so nobody's points move and nobody is told of a win.
+    void EndBattleThatDoesNotCount(const QString& logMessage);
+    void FreezeBattle();
     GameResultData SettlePoints(bool didWin, bool isFriendMatch);
+    /// The same draws on both ends of a room battle, so that both show the points that move.
+    Random SharedPointsRandom() const;
     bool CanUseWinnerAuthoritativeScoring() const;
     void SubmitPoints(bool didWin, const GameResultData& result);
     void PublishWinAnnouncementIfNeeded(bool didWin, const QString& localName, const QString& opponentName);
     Routine PlayEndBattleSequence(bool didWin, GameResultData resultData);
+    Routine ShowResultAfterDelay(GameResultData resultData);
     void LoadLobby();
 
     BattleRoom room{Rooms()};
@@ -149,6 +157,8 @@ private:
     float opponentBarkPower = 0;
     double opponentLastBarkTime = 0;
     RoutineHandle battleResultTimeoutRoutine;
+    /// What the result shows, once the battle has ended.
+    std::optional<GameResultData> settledResult;
     bool isBotMatch = false;
     bool hasBegun = false;
     bool battleStarted = false;

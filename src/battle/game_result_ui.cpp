@@ -9,8 +9,13 @@ namespace kestrun {
 void GameResultUI::Show(const GameResultData& data, const RankProgressionConfig* rankConfig) {
     SetActive(resultPopup, true);
     SetShowsWin(data.DidWin);
-    SetText(resultText, data.DidWin ? KestrunLocalizedText::Get(winText, "WIN")
-                                    : KestrunLocalizedText::Get(loseText, "LOSE"));
+    SetCounts(data.Counts);
+    SetText(resultText, !data.Counts  ? QString()
+                        : data.DidWin ? KestrunLocalizedText::Get(winText, "WIN")
+                                      : KestrunLocalizedText::Get(loseText, "LOSE"));
+    SetText(noticeText, data.Counts ? QString()
+                                    : KestrunLocalizedText::Get(
+                                          doesNotCountText, "Connection lost: this battle does not count"));
     SetLocalPointChange(data.LocalPointChange);
     SetOpponentPointChange(data.OpponentPointChange);
     SetText(localPointChangeText, FormatPointChange(data.LocalPointChange));

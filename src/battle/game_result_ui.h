@@ -18,6 +18,8 @@ struct GameResultData {
     const int OpponentScoreAfter;
     const float LocalPowerPercent;
     const float OpponentPowerPercent;
+    /// False for a battle whose room went away before a winner was agreed on.
+    const bool Counts = true;
 };
 
 /// The popup that closes a battle. It shows a result and computes nothing.
@@ -30,6 +32,8 @@ public:
     REFERENCE(Label, resultText)
     FIELD(kestrun::LocalizedString, winText, "result.win")
     FIELD(kestrun::LocalizedString, loseText, "result.lose")
+    FIELD(kestrun::LocalizedString, doesNotCountText, "result.does_not_count")
+    REFERENCE(Label, noticeText)
     REFERENCE(Picture, localRankImage)
     REFERENCE(Picture, opponentRankImage)
     REFERENCE(Label, localPointChangeText)
@@ -43,6 +47,8 @@ public:
 
     /// Lets the look cheer or mourn.
     OBSERVABLE(bool, showsWin, ShowsWin, SetShowsWin, false)
+    /// A battle that does not count shows why in place of the power shares.
+    OBSERVABLE(bool, counts, Counts, SetCounts, true)
     /// And colour each side's points by their sign: a friend's battle gives both nothing.
     OBSERVABLE(int, localPointChange, LocalPointChange, SetLocalPointChange, 0)
     OBSERVABLE(int, opponentPointChange, OpponentPointChange, SetOpponentPointChange, 0)

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "server/api/api.h"
+#include "server/store/battle_journal.h"
 
 namespace kestrun {
 namespace {
@@ -52,6 +53,12 @@ Server::Server(const HttpOptions& options, const std::filesystem::path& dataDir,
             SteadyMilliseconds, &roomRecords, RoomService::Kind::Voice),
       chat(options.listen.Of(RealtimeService::Chat)) {
     api = OpenApi(dataDir, roomRecords, startNewStore);
+    try {
+        battleJournal = std::make_unique<BattleJournal>(dataDir / "kestrun.db");
+    } catch (const SQLite::Exception& error) {
+        throw StartError((dataDir / "kestrun.db").string() + ": " + error.what());
+    }
+    roomRecords.Keep(*battleJournal);
     http.Serve([this](const HttpCall& call) { return api->Handle(call, std::time(nullptr)); });
 }
 

@@ -10,6 +10,7 @@
 namespace kestrun {
 
 class Api;
+class BattleJournal;
 
 /// Everything that games talk to. It serves from threads of its own for as long as it lives.
 class Server {
@@ -24,6 +25,8 @@ public:
 private:
     /// What the rooms saw, for the voice and the API; it outlives all three.
     RoomRecords roomRecords;
+    /// Their battles on disk, for as long as the rooms may record one.
+    std::unique_ptr<BattleJournal> battleJournal;
     // The network goes first, and with it every use of the API.
     std::unique_ptr<Api> api;
     HttpServer http;

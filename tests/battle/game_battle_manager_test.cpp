@@ -15,9 +15,17 @@ protected:
     void EnterAgainst(
         int strength, const std::function<void()>& beforeFirstFrame = [] {}) {
         const BotOpponentProfile bot("bot_014", "<b>Rex</b>", 400, "avatar_07", strength);
+        HandBotOnServer();
         MatchPlayerData::SaveBotOpponent(&bot);
         app.scenes.Load("Game");
         TakeScene(beforeFirstFrame);
+    }
+
+    /// As the quick match leaves the server: a match paid for in energy, and the bot handed out.
+    void HandBotOnServer() {
+        const std::string uid = MatchPlayerData::PlayerUid().toStdString();
+        http->server.botBattles.Pay(uid);
+        http->server.botBattles.Hand(uid, "bot_014");
     }
 
     /// A bot that never gets round to barking.
@@ -66,7 +74,10 @@ TEST_F(Battle, CountsDownDeafThenStartsTheClock) {
 
 TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
     realtime->isDown = true;
-    for (int win = 0; win < 2; ++win) LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(20);
+    for (int win = 0; win < 2; ++win) {
+        HandBotOnServer();
+        LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(20);
+    }
     EnterAgainstSilence();
     battle->scoring.minPointChange = battle->scoring.maxPointChange = 15;
     RunToFight();
@@ -93,6 +104,26 @@ TEST_F(Battle, BarkingWinsPointsAndLeadsBackToTheLobby) {
     EXPECT_FALSE(microphone->clip);
 }
 
+TEST_F(Battle, AWinThatTheServerRefusesShowsTheServersFigureAndSaysSo) {
+    realtime->isDown = true;
+    EnterAgainstSilence();
+    // Its result already in: this one is the server's to refuse.
+    http->server.botBattles.ClaimPoints(MatchPlayerData::PlayerUid().toStdString());
+    battle->scoring.minPointChange = battle->scoring.maxPointChange = 15;
+    RunToFight();
+    microphone->sound = NoiseBursts();
+    RunToEnd();
+    Step(2);
+    EXPECT_EQ(ShownToasts(), QStringList{"The server counted +0 points for this battle"});
+    RunToResult();
+    EXPECT_THAT(Result().toStdString(), testing::StartsWith("WIN +0 -15 "));
+    EXPECT_EQ(MatchPlayerData::PlayerScore(), 0);
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit delta counted 0 of 15: score unchanged: no such bot battle"),
+              1);
+    EXPECT_EQ(
+        TakeLines("The server counted 0 of the battle's 15 points: score unchanged: no such bot battle"), 1);
+}
+
 TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
     realtime->isDown = true;
     MatchPlayerData::SavePlayerScore(5);
@@ -108,7 +139,8 @@ TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
     EXPECT_EQ(Bar(), 0);
     EXPECT_FALSE(Named("PanelGlow").IsActive());
     RunToResult();
-    EXPECT_EQ(Result(), "LOSE -12 +12 0% 100% <b>Rex</b> ranks/puppy ranks/watchdog");
+    // What the score really takes: the server's 0 has replaced the 5 by now, and loses nothing.
+    EXPECT_EQ(Result(), "LOSE +0 +12 0% 100% <b>Rex</b> ranks/puppy ranks/watchdog");
     EXPECT_THAT(Announced(), testing::ElementsAre("bRex/b beat " + MatchPlayerData::PlayerName()))
         << "a bot's win is announced too";
     EXPECT_EQ(MatchPlayerData::PlayerScore(), 0);
@@ -230,6 +262,9 @@ TEST_F(Battle, RunsWithoutAnyCollaboratorOrStoredOpponent) {
         EXPECT_EQ(app.scenes.Find<IncomingBarkImpactUI>() != nullptr, autoCreate);
         EXPECT_NEAR(RunUntil([] { return MatchPlayerData::PlayerScore() != 100; }).value(), 1, 0.04);
         RunFor(2);
+        // No bot was handed out, so the server keeps its score, and says so to a scene without toasts.
+        EXPECT_EQ(TakeWarnings("[Leaderboard] Submit delta counted 0 of "), 1);
+        EXPECT_EQ(TakeWarnings("ManagerThongBao is missing in the scene."), 1);
     }
 }
 

@@ -76,6 +76,9 @@ protected:
     /// Both players in one room, as the lobby leaves them.
     void Meet(const Match& match) {
         const RealtimeSettings& settings = RealtimeSettings::Current();
+        // As the lobby's connect has it from the server.
+        mine.SetTicket(
+            http->roomRecords.tickets.Issue(MatchPlayerData::PlayerUid().toStdString(), FakeHttp::Now()));
         mine.ConnectUsingSettings();
         peer.client.Connect({settings.appIdRealtime.toStdString(), settings.fixedRegion.toStdString(),
                              settings.appVersion.toStdString()});

@@ -8,6 +8,14 @@
 namespace kestrun {
 namespace {
 
+/// Why a submit's reply says the score did not move, if it says so.
+std::string WhyUnchanged(const HttpReply& reply) {
+    const auto at = reply.body.find("score unchanged: ");
+    if (at == std::string::npos) return reply.body;
+    const auto start = at + std::string_view("score unchanged: ").size();
+    return reply.body.substr(start, reply.body.find('"', start) - start);
+}
+
 TEST_F(RoomBattle, BothEndsCountDownFromTheMastersStartTime) {
     for (const bool localIsMaster : {true, false}) {
         SCOPED_TRACE(localIsMaster ? "local master" : "the peer is master and writes late");
@@ -134,21 +142,59 @@ TEST_F(RoomBattle, TheFirstWinnerWrittenEndsBothEnds) {
     }
 }
 
-TEST_F(RoomBattle, WithoutTheWinnersNoticeTheLocalResultCountsAfterTheWait) {
-    for (const float timeout : {2.0f, 0.0f}) {
+TEST_F(RoomBattle, ABattleWhoseRoomIsLostBeforeAWinnerCountsForNobody) {
+    struct Case {
+        const char* name;
+        float timeout;
+        bool claimsFirst;
+        const char* line;
+        double after;
+    };
+    // The server killed mid-fight: the room goes quiet, or away, with or without a winner sent into it.
+    constexpr auto TimedOut = "Battle result request timed out. The battle does not count.";
+    const Case cases[] = {
+        {"a winner sent into a room gone quiet", 2, true, TimedOut, 2},
+        {"the same, with no wait at all", 0, true, TimedOut, 0.25},
+        {"the room gone mid-fight", 2, false, "Room lost during the battle. It does not count.",
+         FrameSeconds},
+    };
+    // Past the first lobby's answers, which bring the server's score.
+    RunFor(1);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        MatchPlayerData::SavePlayerScore(100);
+        const int submitsBefore = http->Count("submit_score");
+        const int announcementsBefore = realtime->Count("battle_win.template");
         Meet({});
-        EnterBattle([&] { battle->battleResultRequestTimeout = timeout; });
+        EnterBattle([&] { battle->battleResultRequestTimeout = row.timeout; });
         RunToFight();
-        DecideOnNextFrame(true);
-        Step();
-        // The write has gone out; its notice will not come back.
-        realtime->CutAll();
-        EXPECT_NEAR(RunToEnd(), std::max(timeout, 0.25f), 1.5 * FrameSeconds);
-        EXPECT_EQ(TakeLines("Battle result request timed out. Applying local fallback result."), 1);
+        if (row.claimsFirst) {
+            DecideOnNextFrame(true);
+            Step();
+            realtime->isStalled = true;
+        } else {
+            realtime->CutAll();
+        }
+        EXPECT_NEAR(RunToEnd(), row.after, 1.5 * FrameSeconds);
+        EXPECT_EQ(TakeLines(row.line), 1);
         RunToResult();
-        EXPECT_TRUE(battle->resultUI->ShowsWin());
-        EXPECT_EQ(app.scenes.ActiveName(), "Game") << "a room lost after the start changes nothing";
+        EXPECT_FALSE(battle->resultUI->ShowsWin());
+        EXPECT_FALSE(battle->resultUI->Counts());
+        EXPECT_EQ(Named<Label>("ResultNotice").Text(), "Connection lost: this battle does not count");
+        EXPECT_TRUE(Named("ResultNotice").IsActive());
+        EXPECT_EQ(battle->resultUI->LocalPointChange(), 0);
+        EXPECT_EQ(MatchPlayerData::PlayerScore(), 100);
+        EXPECT_EQ(TakeLines("Battle result applied."), 0);
         RunFor(1);
+        EXPECT_EQ(http->Count("submit_score"), submitsBefore);
+        EXPECT_EQ(realtime->Count("battle_win.template"), announcementsBefore);
+        EXPECT_TRUE(BattleWinAnnouncementManager::Queues().PendingOutgoingMessages.empty());
+        EXPECT_EQ(app.scenes.ActiveName(), "Game") << "the player reads the result first";
+        realtime->isStalled = false;
+        Tap("BackToLobby");
+        ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 5));
+        RunFor(2.5);
+        Part();
     }
 }
 
@@ -159,9 +205,16 @@ TEST_F(RoomBattle, AnOpponentWhoLeavesIsJudgedByTheBar) {
         bool localBarks;
         bool didWin;
     };
+    Api& server = http->server;
+    const std::string myUid = MatchPlayerData::PlayerUid().toStdString();
+    server.players.Add({PeerUid, "Rex", "avatar_05"}, 0);
+    // A change moves a score by a battle's points at most.
+    while (server.players.Score(PeerUid) < 300) server.players.ChangeScore(PeerUid, 60);
     for (const Case& row : {Case{"ahead", false, true, true}, Case{"behind", false, false, false},
                             Case{"in the countdown", true, true, true}}) {
         SCOPED_TRACE(row.name);
+        const int myServerScore = server.players.Score(myUid),
+                  peerServerScore = server.players.Score(PeerUid);
         Meet({});
         EnterBattle();
         if (row.leavesInCountdown) {
@@ -186,6 +239,10 @@ TEST_F(RoomBattle, AnOpponentWhoLeavesIsJudgedByTheBar) {
         }
         RunToResult();
         EXPECT_EQ(battle->resultUI->ShowsWin(), row.didWin);
+        RunFor(1);
+        // Leaving once the start is written forfeits the battle; only its winner submits.
+        EXPECT_EQ(server.players.Score(myUid) > myServerScore, row.didWin);
+        EXPECT_EQ(server.players.Score(PeerUid) < peerServerScore, row.didWin);
         microphone->sound = {};
         peer.barkPower.reset();
         Part();
@@ -203,7 +260,8 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
     const Case cases[] = {
         {"the winner submits both", "quick", 3, true, 115, 285, 115},
         {"the loser leaves it to the winner", "quick", 3, false, 100, 300, 85},
-        {"an older opponent: each its own", "quick", 2, false, 85, 300, 85},
+        // Each sends its own change, as a delta, which only a bot battle's is.
+        {"an older opponent: each its own", "quick", 2, false, 100, 300, 100},
         {"friend", "friend", 3, true, 100, 300, 100},
     };
     Api& server = http->server;
@@ -235,7 +293,9 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
         EXPECT_EQ(server.players.Score(myUid), row.serverLocal);
         EXPECT_EQ(server.players.Score(PeerUid), row.serverPeer);
         EXPECT_EQ(MatchPlayerData::PlayerScore(), row.storedLocal);
-        const bool submits = row.serverLocal != 100 || row.serverPeer != 300;
+        // The loser of a battle under the newer rules leaves it to the winner, and nobody submits for a
+        // friend.
+        const bool submits = std::string(row.type) != "friend" && (row.didWin || row.peerRulesVersion < 3);
         EXPECT_EQ(http->Count("submit_score") - submitsBefore, submits ? 1 : 0);
         EXPECT_EQ(PlayerStatsTracker::PvpMatches() + PlayerStatsTracker::FriendMatches(), matchesBefore + 1);
         EXPECT_EQ(PlayerStatsTracker::FriendMatches() - friendsBefore,
@@ -244,6 +304,8 @@ TEST_F(RoomBattle, PointsMoveOnceAndNeverInAFriendBattle) {
         Part();
     }
     EXPECT_EQ(TakeLines("Rank submit skipped on loser client."), 1);
+    EXPECT_EQ(
+        TakeWarnings("[Leaderboard] Submit delta counted 0 of -15: score unchanged: no such bot battle"), 1);
 }
 
 TEST_F(RoomBattle, ARoomLostBeforeTheBattleBeginsLeadsBackWithNothingPlayed) {
@@ -295,7 +357,7 @@ TEST_F(RoomBattle, ARoomLostBeforeTheBattleBeginsLeadsBackWithNothingPlayed) {
     }
 }
 
-TEST_F(RoomBattle, AMasterThatNeverWritesTheStartLetsTheOtherGoAfterTheBound) {
+TEST_F(RoomBattle, AMasterThatNeverWritesTheStartLetsTheOtherGoAfterTheBoundAndCostsItNothing) {
     Meet({.localIsMaster = false});
     EnterBattle();
     const std::optional<double> left = RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 30);
@@ -307,6 +369,25 @@ TEST_F(RoomBattle, AMasterThatNeverWritesTheStartLetsTheOtherGoAfterTheBound) {
     Step();
     EXPECT_EQ(ShownToasts(), QStringList{"Room not responding"});
     EXPECT_TRUE(peer.winners.empty());
+
+    // The silent master comes back, starts a battle alone and writes itself the winner: we lose nothing.
+    Api& server = http->server;
+    const std::string myUid = MatchPlayerData::PlayerUid().toStdString();
+    while (server.players.Score(myUid) < 100) server.players.ChangeScore(myUid, 60);
+    const int before = server.players.Score(myUid);
+    peer.WriteStart();
+    peer.ClaimWin();
+    RunFor(1);
+    EXPECT_EQ(peer.winners, std::vector{peer.Actor()});
+    EXPECT_EQ(
+        WhyUnchanged(server.Handle({"POST", std::string(ApiPath) + "/submit_score.php",
+                                    R"({"player_uid":")" + std::string(PeerUid) +
+                                        R"(","score_delta":15,)"
+                                        R"("score_update_mode":"match_result","opponent_player_uid":")" +
+                                        myUid + R"(","opponent_score_delta":-15})"},
+                                   FakeHttp::Now())),
+        "no such battle");
+    EXPECT_EQ(server.players.Score(myUid), before);
 }
 
 TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {
@@ -317,8 +398,13 @@ TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {
     EXPECT_NEAR(RunToFight(), 5, 0.1);
     EXPECT_EQ(mine.CurrentRoom()->properties.FindInt("battleWinnerActor"), 0);
     DecideOnNextFrame(true);
+    Step(3);
+    // But the other was not there at the start: the server counts nothing, and the result says so.
+    EXPECT_EQ(ShownToasts(), QStringList{"The server counted +0 points for this battle"});
     RunToResult();
     EXPECT_TRUE(battle->resultUI->ShowsWin()) << "the room still settles the result";
+    EXPECT_EQ(battle->resultUI->LocalPointChange(), 0);
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of "), 1);
 }
 
 }  // namespace

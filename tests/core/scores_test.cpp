@@ -12,6 +12,7 @@ protected:
 
     ScoreClient() {
         app.settings.SetString("PlayerUid", "abcdef0123456789abcdef0123456789");
+        app.settings.SetString("PlayerKey", "0123456789abcdef0123456789abcdef");
         MatchPlayerData::SavePlayerName("Ann");
     }
 
@@ -61,10 +62,13 @@ TEST_F(ScoreClient, SendsWhatIsStoredAtTheMomentOfTheCall) {
             R"(https://dogs.test/api/submit_score.php {"player_uid":"abcdef0123456789abcdef0123456789","player_name":"Ann","avatar_id":"avatar_01",)"
             R"("score":70,"score_delta":12,"score_update_mode":"match_result","opponent_player_uid":"rival",)"
             R"("opponent_player_name":"Opponent","opponent_avatar_id":"avatar_01","opponent_score":0,)"
-            R"("opponent_score_delta":-30,"online_seconds":0,"pvp_matches":4,"friend_matches":0})",
-            R"(https://dogs.test/api/submit_bot_score.php {"bot_uid":"bot","score":0})",
+            R"("opponent_score_delta":-30,"online_seconds":0,"pvp_matches":4,"friend_matches":0,)"
+            R"("player_key":"0123456789abcdef0123456789abcdef"})",
+            R"(https://dogs.test/api/submit_bot_score.php {"bot_uid":"bot","score":0,)"
+            R"("player_uid":"abcdef0123456789abcdef0123456789","player_key":"0123456789abcdef0123456789abcdef"})",
             "https://dogs.test/api/leaderboard.php?limit=200&player_uid=abcdef0123456789abcdef0123456789 GET",
-            "http://127.0.0.1:7650/gamehub_kestrun/api/bot_opponent.php?player_score=9 GET"));
+            "http://127.0.0.1:7650/gamehub_kestrun/api/bot_opponent.php?player_score=9&player_uid="
+            "abcdef0123456789abcdef0123456789 GET"));
 }
 
 TEST_F(ScoreClient, ASubmitReplyIsAppliedAsFarAsItGoes) {
@@ -92,6 +96,21 @@ TEST_F(ScoreClient, ASubmitReplyIsAppliedAsFarAsItGoes) {
               "success, 7");
     EXPECT_EQ(Outcome({synced}, [this] { Client::SubmitCurrentPlayerScore(Succeeded(), failed); }),
               "success, 7");
+}
+
+TEST_F(ScoreClient, AnIdKeptForAnotherKeyIsToldToThePlayerOnceAMinute) {
+    http->server.playerKeys.Admit(MatchPlayerData::PlayerUid().toStdString(), "another game's key");
+    for (int submit = 0; submit < 3; ++submit) {
+        Client::SubmitCurrentPlayerScoreDelta(15, Succeeded<int>(), failed);
+        Step(3);
+        if (submit == 1) RunFor(61);
+    }
+    EXPECT_EQ(ended, "HTTP 403HTTP 403HTTP 403");
+    // A toast each time, were there a scene to show it.
+    EXPECT_EQ(TakeWarnings("ManagerThongBao is missing in the scene."), 2);
+    EXPECT_EQ(TakeWarnings("Submit delta failed: HTTP 403"), 3);
+    EXPECT_EQ(TakeLines("[Player] The server keeps this player id for another key"), 3);
+    EXPECT_EQ(http->server.players.Score(MatchPlayerData::PlayerUid().toStdString()), 0);
 }
 
 TEST_F(ScoreClient, TheLeaderboardIsAskedOnceMoreWithoutThePlayer) {
@@ -189,7 +208,7 @@ TEST_F(Statistics, AMatchDuringASubmitGoesOutWithTheNextOne) {
     Step();
     EXPECT_EQ(TakeWarnings("[Leaderboard] Submit stats failed: Connection refused"), 1);
     PlayerStatsTracker::SubmitStatsNow();
-    EXPECT_EQ(http->Count(R"("pvp_matches":1,"friend_matches":1})"), 1);
+    EXPECT_EQ(http->Count(R"("pvp_matches":1,"friend_matches":1,)"), 1);
 }
 
 }  // namespace

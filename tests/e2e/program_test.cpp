@@ -171,12 +171,12 @@ TEST_F(Program, TheServerSaysInOneLineWhyItCannotStart) {
         if (set) file.exec("PRAGMA user_version = " + std::to_string(*set));
         return file.execAndGet("PRAGMA user_version").getInt();
     };
-    version(3);
+    version(4);
     EXPECT_THAT(answer({}), refusal("newer"));
     EXPECT_THAT(answer({"--new-database"}), refusal("newer"));
-    EXPECT_EQ(version(), 3);
+    EXPECT_EQ(version(), 4);
     EXPECT_EQ(QDir(folder.path()).entryList({"kestrun.db.damaged-*"}).size(), 1);
-    version(2);
+    version(3);
     WriteFile(folder.filePath("server.json"), R"({"energy": {"max_energy": 0}})");
     EXPECT_THAT(answer({}), refusal("max_energy"));
 

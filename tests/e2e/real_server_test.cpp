@@ -64,6 +64,11 @@ TEST_F(AgainstRealServer, ABotBattlesPointsOutliveBothPrograms) {
     }));
     TakeLines("[Leaderboard] ");
     QObject owner;
+    // As a quick match pays before its bot battle counts.
+    std::optional<bool> paid;
+    LobbyEnergyManager::Instance()->SpendEnergyOnServer(5, {&owner, [&](bool isOk) { paid = isOk; }});
+    ASSERT_TRUE(Await([&] { return paid.has_value(); }));
+    EXPECT_TRUE(*paid);
     const auto enterBattle = [](const BotOpponentProfile& bot) {
         MatchPlayerData::SaveBotOpponent(&bot);
         App().scenes.Load("Game");

@@ -181,14 +181,20 @@ TEST_F(TwoPlayers, BothFindTheWayBackWhenTheServerIsKilledMidFight) {
     ASSERT_FALSE(first.WaitForLine(WinnerLine, 1, 6));
     EXPECT_FALSE(server.Stop(SIGKILL)) << "killed";
 
-    // Each plays on alone to its own result, and goes back to a lobby that starts a match again.
+    // Neither wins a battle whose room went away: each says so, and goes back to a lobby that starts a
+    // match again.
     for (DesktopGame* game : {&first, &second}) {
+        EXPECT_TRUE(game->WaitForLine("does not count", 1, 60));
         EXPECT_TRUE(
             WaitFor([game] { return game->Grab().pixelColor(BackToLobbyEdge.toPoint()).green() > 180; }, 60));
+        EXPECT_FALSE(game->Log().contains(WinnerLine));
+        EXPECT_EQ(LocalScore(*game), 0);
         game->ReturnToLobby();
     }
     server.Start();
     for (DesktopGame* game : {&first, &second}) {
+        EXPECT_EQ(ServerScore(*game), 0) << "the server agrees";
+        EXPECT_FALSE(game->Log().contains("Submit match result") || game->Log().contains("Submit delta"));
         game->Tap(PvpButton);
         EXPECT_TRUE(game->WaitForLine("[Photon] PvP start matching", 2, 20));
         EXPECT_TRUE(game->WaitForLine("[Photon] Joined room ", 2, 30));

@@ -8,6 +8,8 @@
 #include "game_test.h"
 #include "server/chat/default_banned_words.h"
 #include "server/errors.h"
+#include "server/rooms/room_tickets.h"
+#include "server/store/battle_journal.h"
 #include "support/real_server.h"
 
 namespace kestrun {
@@ -42,16 +44,24 @@ protected:
     }
 
     /// Each a battle's time after the last, as a game sends it.
+    /// A bot battle's result, after a match paid for and a bot handed out.
     json::value Delta(const std::string& uid, int delta, const std::string& name = {}) {
+        PlayBot(uid);
         now += ScorePace::SecondsPerBattle;
+        steady += ScorePace::SecondsPerBattle;
         return Post("submit_score.php", {{"player_uid", uid},
                                          {"player_name", name},
                                          {"score", 9999},
                                          {"score_delta", delta},
                                          {"score_update_mode", "delta"}});
     }
+    void PlayBot(const std::string& uid) {
+        server.botBattles.Pay(uid);
+        server.botBattles.Hand(uid, "bot_001");
+    }
     json::value Win(const std::string& winner, const std::string& loser) {
         now += ScorePace::SecondsPerBattle;
+        steady += ScorePace::SecondsPerBattle;
         return Post("submit_score.php", {{"player_uid", winner},
                                          {"score_delta", 15},
                                          {"score_update_mode", "match_result"},
@@ -75,9 +85,15 @@ protected:
                                              {"message", text}});
     }
 
+    ServerApi() {
+        server.steadySeconds = [this] { return steady; };
+    }
+
     RoomRecords rooms;
     Api server{{}, ":memory:", &rooms};
     UnixTime now = 20'000 * SecondsPerDay;
+    /// The pace's clock, which a change of the system's time does not move.
+    ScorePace::Seconds steady = 1000;
     const std::string ann = NumberedUid(1);
     const std::string bob = NumberedUid(2);
 };
@@ -99,18 +115,19 @@ TEST_F(ServerApi, OnlyABattleChangesAScoreAndByNoMoreThanItCan) {
 TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSenderWin) {
     Delta(bob, 20, "Bob");
     const auto bobs = [this] { return Profile(bob, "player_name score"); };
-    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 15 opponent unchanged: no such battle");
+    // Without a battle the winner's own points stay too.
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 0 score unchanged: no such battle");
     EXPECT_EQ(bobs(), "Bob 20");
 
     rooms.RecordBattle(ann, bob);
     rooms.RecordBattle(bob, ann);
-    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 30 ");
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 15 ");
     EXPECT_EQ(bobs(), "Bob 8");
     // Once only; and the other battle was won by the other.
-    EXPECT_EQ(Win(ann, bob).at("score"), 45);
+    EXPECT_EQ(Win(ann, bob).at("score"), 15);
     EXPECT_EQ(bobs(), "Bob 8");
     EXPECT_EQ(Win(bob, ann).at("score"), 23);
-    EXPECT_EQ(Profile(ann, "score"), "33");
+    EXPECT_EQ(Profile(ann, "score"), "3");
 
     // A stranger is introduced by the battle, and a winner never raises the loser nor lowers itself.
     const std::string carl = NumberedUid(3);
@@ -122,13 +139,12 @@ TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSende
                                                          {"opponent_player_uid", carl},
                                                          {"opponent_player_name", "Carl"},
                                                          {"opponent_score_delta", 50}});
-    EXPECT_EQ(raised.at("score"), 33);
+    EXPECT_EQ(raised.at("score"), 3);
     EXPECT_EQ(Profile(carl, "player_name score"), "Carl 0");
 }
 
-TEST_F(ServerApi, ABadOpponentCostsTheWinnerNothingButTheOpponentsChange) {
+TEST_F(ServerApi, AResultAgainstABadOpponentMovesNobody) {
     rooms.RecordBattle(ann, ann);
-    int expected = 0;
     for (const std::string& opponent : {ann, std::string("bot_031"), std::string(), std::string(33, 'a')}) {
         now += ScorePace::SecondsPerBattle;
         const json::object body{{"player_uid", ann},
@@ -137,11 +153,98 @@ TEST_F(ServerApi, ABadOpponentCostsTheWinnerNothingButTheOpponentsChange) {
                                 {"opponent_player_uid", opponent},
                                 {"opponent_score_delta", -15}};
         const json::value reply = Post("submit_score.php", body);
-        expected += 15;
-        EXPECT_EQ(Pick(reply, "status score"), "ok " + std::to_string(expected)) << opponent;
-        EXPECT_THAT(Pick(reply, "message"), testing::StartsWith("opponent unchanged: opponent_player_uid"));
+        EXPECT_EQ(Pick(reply, "status score"), "ok 0") << opponent;
+        EXPECT_THAT(Pick(reply, "message"), testing::StartsWith("score unchanged: opponent_player_uid"));
     }
     EXPECT_EQ(Get("player_profile.php?player_uid=bot_031").at("profile").at("score"), 3900);
+}
+
+TEST_F(ServerApi, AnIdBelongsToTheFirstKeyThatWritesForItAndAnUnboundOneStaysOpen) {
+    const std::string key(32, 'k');
+    Delta(ann, 20, "Ann");
+    EXPECT_EQ(Pick(Post("submit_player_stats.php",
+                        {{"player_uid", ann}, {"player_name", "Ann"}, {"player_key", key}}),
+                   "status score"),
+              "ok 20")
+        << "an id that no key had written for is bound by the first";
+
+    // Whatever another sends in Ann's name, without her key or with another, changes nothing of hers.
+    const json::object writes[] = {
+        {{"player_uid", ann}, {"score_delta", 0}, {"score_update_mode", "delta"}},
+        {{"player_uid", ann}, {"player_name", "Cheat"}, {"pvp_matches", INT_MAX}},
+        {{"player_uid", ann}, {"action", "spend"}, {"amount", 5}},
+        {{"message_id", "m1"},
+         {"player_uid", ann},
+         {"player_name", "Ann"},
+         {"chat_channel", "en"},
+         {"message", "hi"}},
+        {{"player_uid", ann}, {"player_name", "Cheat"}, {"platform", "Linux"}},
+    };
+    const char* endpoints[] = {"submit_score.php", "submit_player_stats.php", "energy_v2.php",
+                               "chat_messages_v3.php", "submit_photon_status.php"};
+    const auto changes = [this] { return server.database.SelectOne<int>("SELECT total_changes()"); };
+    const auto before = changes();
+    for (const std::string& wrong : {std::string(), std::string(32, 'x')}) {
+        for (std::size_t i = 0; i < std::size(writes); ++i) {
+            json::object body = writes[i];
+            if (!wrong.empty()) body["player_key"] = wrong;
+            now += ScorePace::SecondsPerBattle;
+            const HttpReply reply = Call("POST", endpoints[i], serialize(body));
+            EXPECT_EQ(reply.status, 403) << endpoints[i];
+            EXPECT_EQ(Pick(json::parse(reply.body), "status message"),
+                      "error player_key: the id belongs to another key")
+                << endpoints[i];
+            EXPECT_EQ(reply.body.find(wrong.empty() ? key : wrong), std::string::npos)
+                << "no key is repeated";
+        }
+    }
+    EXPECT_EQ(changes(), before);
+    EXPECT_EQ(Profile(ann, "player_name score pvp_matches chat_messages"), "Ann 20 0 0");
+
+    // With her key she writes as ever; Bob, whose game knows no keys, too.
+    PlayBot(ann);
+    EXPECT_EQ(Pick(Post("submit_score.php", {{"player_uid", ann},
+                                             {"player_key", key},
+                                             {"score_delta", 5},
+                                             {"score_update_mode", "delta"}}),
+                   "status score"),
+              "ok 25");
+    EXPECT_EQ(Pick(Delta(bob, 20, "Bob"), "status score"), "ok 20");
+    EXPECT_EQ(Pick(Delta(bob, 20, "Robert"), "status score"), "ok 40");
+    EXPECT_EQ(Profile(bob, "player_name"), "Robert");
+    EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM player_keys"), 1);
+    EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM player_keys WHERE key_hash = ?", key), 0)
+        << "kept as a hash";
+}
+
+TEST_F(ServerApi, ABattleUnderAKeyedIdCountsOnlyWhereItsPeerProvedItWithATicket) {
+    const std::string key(32, 'k');
+    Delta(ann, 20, "Ann");
+    Post("submit_player_stats.php", {{"player_uid", ann}, {"player_name", "Ann"}, {"player_key", key}});
+    EXPECT_EQ(Call("POST", "room_ticket.php", serialize(json::object{{"player_uid", ann}})).status, 403);
+    const json::value ticket =
+        Post("room_ticket.php", {{"player_uid", ann}, {"player_key", key}}).at("ticket");
+    EXPECT_EQ(rooms.tickets.Check(std::string(ticket.as_string()), now), ann);
+    EXPECT_EQ(rooms.tickets.Check(std::string(ticket.as_string()), now + RoomTickets::LifetimeSeconds + 1),
+              std::nullopt);
+    // Bob has no key: anybody may prove his id, as anybody may write for it.
+    EXPECT_EQ(Pick(Post("room_ticket.php", {{"player_uid", bob}}), "status"), "ok");
+
+    // Battles that someone played under Ann's id, without her ticket, cost her nothing.
+    for (int i = 0; i < 3; ++i) rooms.RecordBattle(bob, RoomRecords::Unproven(ann));
+    EXPECT_EQ(Pick(Win(bob, ann), "score message"), "0 score unchanged: no such battle");
+    rooms.RecordBattle(RoomRecords::Unproven(bob), ann);
+    EXPECT_EQ(Pick(Win(bob, ann), "score message"), "15 ");
+    EXPECT_EQ(Profile(ann, "score"), "8");
+    rooms.RecordBattle(RoomRecords::Unproven(ann), RoomRecords::Unproven(bob));
+    EXPECT_EQ(Pick(Post("submit_score.php", {{"player_uid", ann},
+                                             {"player_key", key},
+                                             {"score_delta", 15},
+                                             {"score_update_mode", "match_result"},
+                                             {"opponent_player_uid", bob},
+                                             {"opponent_score_delta", -12}}),
+                   "score message"),
+              "8 score unchanged: no such battle");
 }
 
 TEST_F(ServerApi, NoPlayersPointsMoveFasterThanBattlesArePlayed) {
@@ -149,20 +252,35 @@ TEST_F(ServerApi, NoPlayersPointsMoveFasterThanBattlesArePlayed) {
         return Post("submit_score.php",
                     {{"player_uid", uid}, {"score_delta", points}, {"score_update_mode", "delta"}});
     };
-    // A burst for results sent late, then one a battle; a bot battle's result is a delta too.
-    for (int i = 0; i < 200; ++i) delta(ann, 20);
+    // A burst for results sent late, then one a battle; zeros and refusals spend nothing.
+    for (int i = 0; i < 50; ++i) delta(ann, 0);
+    for (int i = 0; i < 200; ++i) {
+        PlayBot(ann);
+        delta(ann, 20);
+    }
     EXPECT_EQ(Profile(ann, "score"), "60");
+    PlayBot(ann);
     EXPECT_EQ(Pick(delta(ann, 20), "status message"), "ok score: faster than battles");
-    now += ScorePace::SecondsPerBattle;
+    steady += ScorePace::SecondsPerBattle;
+    PlayBot(ann);
     EXPECT_EQ(delta(ann, 20).at("score"), 80);
-    EXPECT_EQ(delta(ann, 20).at("score"), 80);
+
+    // The system's clock set back an hour moves nothing of the pace.
+    now -= 3600;
+    for (int i = 0; i < 5; ++i) {
+        steady += ScorePace::SecondsPerBattle;
+        PlayBot(ann);
+        EXPECT_EQ(Pick(delta(ann, -10), "message"), "") << i;
+    }
+    EXPECT_EQ(Profile(ann, "score"), "30");
 
     // A loser's points too, however many battles the rooms saw.
     for (int i = 0; i < 10; ++i) {
+        PlayBot(bob);
         delta(bob, 20);
         rooms.RecordBattle(ann, bob);
     }
-    now += 100 * ScorePace::SecondsPerBattle;
+    steady += 100 * ScorePace::SecondsPerBattle;
     for (int i = 0; i < 10; ++i) {
         Post("submit_score.php", {{"player_uid", ann},
                                   {"score_delta", 10},
@@ -171,7 +289,54 @@ TEST_F(ServerApi, NoPlayersPointsMoveFasterThanBattlesArePlayed) {
                                   {"opponent_score_delta", -20}});
     }
     EXPECT_EQ(Profile(bob, "score"), "0");
-    EXPECT_EQ(Profile(ann, "score"), "110");
+    EXPECT_EQ(Profile(ann, "score"), "60");
+}
+
+TEST_F(ServerApi, ABotBattleCountsOnceForEachBotHandedOutForAMatchPaidInEnergy) {
+    const auto delta = [this](int points) {
+        steady += ScorePace::SecondsPerBattle;
+        return Pick(Post("submit_score.php",
+                         {{"player_uid", ann}, {"score_delta", points}, {"score_update_mode", "delta"}}),
+                    "score message");
+    };
+    const auto botScore = [this](const std::string& bot, int score, const std::string& player) {
+        return Call("POST", "submit_bot_score.php",
+                    serialize(json::object{{"bot_uid", bot}, {"score", score}, {"player_uid", player}}))
+            .status;
+    };
+    const auto bot = [this] {
+        return Pick(Get("bot_opponent.php?player_score=0&player_uid=" + ann).at("bot"), "bot_uid");
+    };
+    // Made-up wins, and a bot handed out without a match paid for, move nothing.
+    EXPECT_EQ(delta(20), "0 score unchanged: no such bot battle");
+    EXPECT_EQ(botScore(bot(), 0, ann), 404);
+    EXPECT_EQ(delta(20), "0 score unchanged: no such bot battle");
+
+    // A match paid for: one result for the player, within what a win can give, and one for that bot.
+    EXPECT_EQ(Energy("spend", 5, "status"), "ok");
+    const std::string botUid = bot();
+    EXPECT_EQ(delta(500), "20 ");
+    EXPECT_EQ(delta(20), "20 score unchanged: no such bot battle");
+    EXPECT_EQ(botScore("bot_999", 0, ann), 404);
+    EXPECT_EQ(botScore(botUid, 0, bob), 404) << "the bot is Ann's to report";
+    const std::string botAfter = Profile(botUid, "score");
+    EXPECT_EQ(botScore(botUid, 0, ann), 200);
+    EXPECT_EQ(botScore(botUid, 0, ann), 404);
+    EXPECT_LE(std::stoi(Profile(botUid, "score")), std::stoi(botAfter));
+    EXPECT_EQ(botScore(botUid, 0, ""), 400);
+}
+
+TEST(ScorePaceTable, AFullTableForgetsWhoRestedLongestAndRefusesNobodyNew) {
+    ScorePace pace;
+    for (std::size_t i = 0; i < ScorePace::MaxPlayers; ++i) pace.Spend(NumberedUid(static_cast<int>(i)), 1);
+    pace.Spend(NumberedUid(0), 1);
+    EXPECT_EQ(pace.Size(), ScorePace::MaxPlayers);
+    const std::string newcomer = NumberedUid(-1);
+    EXPECT_TRUE(pace.Allows(newcomer, 1));
+    pace.Spend(newcomer, 1);
+    EXPECT_EQ(pace.Size(), ScorePace::MaxPlayers);
+    for (int i = 0; i < ScorePace::BattlesInABurst - 1; ++i) pace.Spend(newcomer, 1);
+    EXPECT_FALSE(pace.Allows(newcomer, 1)) << "the newcomer's pace is kept";
 }
 
 TEST_F(ServerApi, AProfileKeepsTheHighestCounters) {
@@ -263,14 +428,23 @@ TEST_F(ServerApi, BotsMatchThePlayerAndStayInTheirRank) {
     const auto best = [this] { return Get("leaderboard.php?limit=1").at("top").at(0); };
     const json::value home = best();
     std::vector<std::int64_t> offsets;
+    const std::string homeUid(home.at("player_uid").as_string());
     for (const int score : {INT_MAX, 0, 0, 0, 3810}) {
-        Post("submit_bot_score.php", {{"bot_uid", home.at("player_uid")}, {"score", score}});
+        server.botBattles.Pay(ann);
+        server.botBattles.Hand(ann, homeUid);
+        Post("submit_bot_score.php", {{"bot_uid", homeUid}, {"score", score}, {"player_uid", ann}});
         offsets.push_back(best().at("score").as_int64() - home.at("score").as_int64());
     }
     EXPECT_THAT(offsets, testing::ElementsAre(20, -40, -100, -100, -90));
 
+    // A player is no bot, even one handed out as one.
     Delta(ann, 1);
-    EXPECT_EQ(Call("POST", "submit_bot_score.php", R"({"score":9,"bot_uid":")" + ann + "\"}").status, 404);
+    server.botBattles.Pay(bob);
+    server.botBattles.Hand(bob, ann);
+    EXPECT_EQ(Call("POST", "submit_bot_score.php",
+                   R"({"score":9,"bot_uid":")" + ann + R"(","player_uid":")" + bob + "\"}")
+                  .status,
+              404);
 }
 
 TEST_F(ServerApi, EnergyRefillsByTheServersClock) {
@@ -349,6 +523,7 @@ TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     server.settings.banned_players = {ann};
     EXPECT_EQ(Pick(Delta(ann, 20), "status band score"), "error 1 20");
     EXPECT_EQ(Pick(Win(ann, bob), "status band score"), "error 1 20");
+    rooms.RecordBattle(bob, ann);
     EXPECT_EQ(Pick(Win(bob, ann), "status band score"), "ok 0 35");
     EXPECT_EQ(Pick(Say("1", "en", "hi"), "band can_chat"), "1 0");
     EXPECT_EQ(Get("chat_messages_v3.php?channel=en").at("messages"), json::array());
@@ -481,7 +656,7 @@ TEST(ServerStore, ADatabaseOfTheFirstVersionIsUpgradedInPlaceAndKeepsEverything)
         };
         EXPECT_EQ(profile(rex), "Rex 15 30");
         EXPECT_EQ(profile(first), "Player#01234 0 32");
-        EXPECT_EQ(server.database.SelectOne<int>("PRAGMA user_version"), 2);
+        EXPECT_EQ(server.database.SelectOne<int>("PRAGMA user_version"), 3);
         EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM chat"), 1);
         EXPECT_EQ(server.database.SelectOne<int>("SELECT energy FROM energy"), 5);
 
@@ -489,6 +664,53 @@ TEST(ServerStore, ADatabaseOfTheFirstVersionIsUpgradedInPlaceAndKeepsEverything)
         server.Handle({"POST", std::string(ApiPath) + "/submit_player_stats.php", stats}, 2'000'000'000);
         EXPECT_EQ(profile(second), "player#01234 0 32");
         EXPECT_EQ(Database::FindDamage(file.toStdString()), std::nullopt);
+    }
+}
+
+TEST(ServerStore, ADatabaseOfTheSecondVersionIsUpgradedInPlaceAndKeepsEveryPlayer) {
+    // Made with that version's schema: Rex with 40 points and 7 battles, Ann with 12, a bot, a chat message
+    // and Rex's energy.
+    QTemporaryDir folder;
+    const QString file = folder.filePath("kestrun.db");
+    ASSERT_TRUE(QFile::copy(KESTRUN_SOURCE_DIR "/tests/server/data/kestrun-v2.db", file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    for (int opening = 0; opening < 2; ++opening) {
+        Api server({}, file.toStdString());
+        EXPECT_EQ(server.database.SelectOne<int>("PRAGMA user_version"), 3);
+        const auto profile = [&](const std::string& uid) {
+            const HttpReply reply = server.Handle(
+                {"GET", std::string(ApiPath) + "/player_profile.php?player_uid=" + uid, ""}, 2'000'000'000);
+            const json::value profile = json::parse(reply.body).at("profile");
+            return std::string(profile.at("player_name").as_string()) + " " + serialize(profile.at("score")) +
+                   " " + serialize(profile.at("pvp_matches"));
+        };
+        EXPECT_EQ(profile(std::string(32, 'a')), "Rex 40 7");
+        EXPECT_EQ(profile(std::string(32, 'b')), "Ann 12 0");
+        EXPECT_EQ(server.database.SelectOne<std::string>(
+                      "SELECT player_name FROM players WHERE bot_home_score = 700"),
+                  "Fido");
+        EXPECT_EQ(server.database.SelectOne<int>("SELECT count(*) FROM chat"), 1);
+        EXPECT_EQ(server.database.SelectOne<int>("SELECT energy FROM energy"), 15);
+        EXPECT_EQ(Database::FindDamage(file.toStdString()), std::nullopt);
+    }
+}
+
+TEST(ServerStore, BattlesThatNoResultHasClaimedOutliveARestart) {
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("kestrun.db").toStdString();
+    const std::string ann(32, 'a'), bob(32, 'b');
+    const std::vector<bool> claims[] = {{true}, {true, false}, {false}};
+    for (const std::vector<bool>& expected : claims) {
+        const Api server({}, file);
+        BattleJournal journal(file);
+        RoomRecords records;
+        records.Keep(journal);
+        if (&expected == &claims[0]) {
+            records.RecordBattle(ann, bob);
+            records.RecordBattle(ann, bob);
+        }
+        for (const bool counts : expected) EXPECT_EQ(records.ClaimBattle(ann, bob), counts);
+        EXPECT_FALSE(records.ClaimBattle(bob, ann));
     }
 }
 

@@ -82,6 +82,7 @@ protected:
                                  "",
                                  name,
                                  {.maxPlayers = 2, .properties = {{"matchType", matchType}}}});
+            Say(peers.back(), Prove{records.tickets.Issue(Uid(i), records.clock())});
             Say(peers.back(), PlayerProperties{{{"uid", Uid(i)}}});
         }
         for (const PeerId peer : peers) Heard(peer);
@@ -498,6 +499,66 @@ TEST_F(RoomRules, ABattleIsOnRecordOnceWhenItsWinnerIsAgreedOnAfterItsStartOutsi
         EXPECT_EQ(records.ClaimBattle(Uid(1), Uid(0)), entry.isRecorded) << entry.room;
         EXPECT_FALSE(records.ClaimBattle(Uid(1), Uid(0))) << entry.room;
         EXPECT_FALSE(records.ClaimBattle(Uid(0), Uid(1))) << entry.room;
+    }
+}
+
+TEST_F(RoomRules, ABattleCountsOnlyAgainstAPlayerWhoWasInTheRoomAtItsStart) {
+    enum class Guest { Stays, LeavesBeforeTheStart, ChangesItsIdAfterTheStart, IsReplacedAfterTheStart };
+    const struct {
+        const char* room;
+        Guest guest;
+        std::string loser;
+    } cases[] = {
+        {"stays", Guest::Stays, Uid(1)},
+        {"gave up on the master", Guest::LeavesBeforeTheStart, ""},
+        {"renamed", Guest::ChangesItsIdAfterTheStart, Uid(1)},
+        {"replaced", Guest::IsReplacedAfterTheStart, Uid(1)},
+    };
+    for (const auto& entry : cases) {
+        const std::vector<PeerId> peers = GatherForBattle(entry.room);
+        if (entry.guest == Guest::LeavesBeforeTheStart) Say(peers[1], Leave{});
+        Say(peers[0], RoomProperties{{{"battleStartTime", 500}, {"battleWinnerActor", 0}}});
+        if (entry.guest == Guest::ChangesItsIdAfterTheStart)
+            Say(peers[1], PlayerProperties{{{"uid", Uid(2)}}});
+        if (entry.guest == Guest::IsReplacedAfterTheStart) {
+            Say(peers[1], Leave{});
+            const PeerId newcomer = Connect();
+            Enter(newcomer, {Entry::Join, "", entry.room});
+            Say(newcomer, PlayerProperties{{{"uid", Uid(2)}}});
+        }
+        Say(peers[0], RoomProperties{{{"battleWinnerActor", 1}}, {{"battleWinnerActor", 0}}});
+        for (const std::string& loser : {Uid(1), Uid(2)})
+            EXPECT_EQ(records.ClaimBattle(Uid(0), loser), loser == entry.loser) << entry.room << loser;
+    }
+}
+
+TEST_F(RoomRules, AnIdCountsAsProvenOnlyWithAFreshTicketOfItsOwn) {
+    const std::int64_t now = records.clock();
+    const struct {
+        const char* room;
+        std::string ticket;
+        bool isProven;
+    } cases[] = {
+        {"fresh", records.tickets.Issue(Uid(1), now), true},
+        {"none", "", false},
+        {"another's", records.tickets.Issue(Uid(2), now), false},
+        {"expired", records.tickets.Issue(Uid(1), now - RoomTickets::LifetimeSeconds - 1), false},
+        {"forged", Uid(1) + "." + std::to_string(now + 60) + "." + std::string(64, '0'), false},
+        {"another server's", RoomTickets().Issue(Uid(1), now), false},
+    };
+    for (const auto& entry : cases) {
+        const std::vector<PeerId> peers = GatherForBattle(entry.room);
+        // The guest's proof, in place of its own.
+        const PeerId guest = Connect();
+        Say(peers[1], Leave{});
+        Say(guest, Prove{entry.ticket});
+        Enter(guest, {Entry::Join, "", entry.room});
+        Say(guest, PlayerProperties{{{"uid", Uid(1)}}});
+        Say(peers[0], RoomProperties{{{"battleStartTime", 500}, {"battleWinnerActor", 0}}});
+        Say(peers[0], RoomProperties{{{"battleWinnerActor", 1}}, {{"battleWinnerActor", 0}}});
+        EXPECT_EQ(records.ClaimBattle(Uid(0), Uid(1)), entry.isProven) << entry.room;
+        EXPECT_EQ(records.ClaimBattle(Uid(0), RoomRecords::Unproven(Uid(1))), !entry.isProven) << entry.room;
+        EXPECT_FALSE(IsDropped(guest));
     }
 }
 

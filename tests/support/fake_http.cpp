@@ -18,6 +18,10 @@ std::shared_ptr<HttpTransfer> FakeHttp::Send(const HttpRequest& request) {
     return transfer;
 }
 
+UnixTime FakeHttp::Now() {
+    return Start + static_cast<UnixTime>(App().time.real);
+}
+
 int FakeHttp::Count(const QString& text) const {
     return std::ranges::count_if(sent, [&](const HttpRequest& request) {
         return (request.url + request.body.value_or("")).contains(text);
@@ -45,12 +49,11 @@ HttpResponse FakeHttp::Answer(const HttpRequest& request) {
         scripted.pop_front();
         return next;
     }
-    constexpr UnixTime Start = 1'800'000'000;
     const HttpReply reply =
         server.Handle({request.body ? "POST" : "GET",
                        QUrl(request.url).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString(),
                        request.body.value_or("").toStdString()},
-                      Start + static_cast<UnixTime>(App().time.real));
+                      Now());
     return {reply.status == 200 ? "" : "HTTP " + QString::number(reply.status),
             QByteArray::fromStdString(reply.body)};
 }

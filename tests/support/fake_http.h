@@ -10,6 +10,15 @@ namespace kestrun {
 /// Takes a game's requests straight to the real API, on the game's clock, unless a test steps in.
 class FakeHttp : public HttpClient {
 public:
+    /// The server's clock, in seconds since 1970.
+    static constexpr UnixTime Start = 1'800'000'000;
+    static UnixTime Now();
+
+    FakeHttp() {
+        roomRecords.clock = Now;
+        server.steadySeconds = [] { return Now() - Start; };
+    }
+
     std::shared_ptr<HttpTransfer> Send(const HttpRequest& request) override;
 
     /// How many requests have had `text` in their address or body.

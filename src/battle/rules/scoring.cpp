@@ -22,10 +22,11 @@ int CalculateLossPenalty(const ScoringRules& rules, int loserScore, int winnerSc
 
 PointChanges DrawPointChanges(const ScoringRules& rules, bool didWin, int localScore, int opponentScore,
                               Random& random) {
+    // By role, not by side, so that both ends of a battle draw alike from the same seed.
     const int gain = random.RangeInt(rules.minPointChange, rules.maxPointChange);
-    const int localLoss = CalculateLossPenalty(rules, localScore, opponentScore, random);
-    const int opponentLoss = CalculateLossPenalty(rules, opponentScore, localScore, random);
-    return didWin ? PointChanges{gain, -opponentLoss} : PointChanges{-localLoss, gain};
+    const int loss = didWin ? CalculateLossPenalty(rules, opponentScore, localScore, random)
+                            : CalculateLossPenalty(rules, localScore, opponentScore, random);
+    return didWin ? PointChanges{gain, -loss} : PointChanges{-loss, gain};
 }
 
 int ScoreAfter(int score, int change) {

@@ -69,6 +69,9 @@ ChatSubmitRequest ChatHistoryRules::SubmitRequestOf(const LobbyChatMessageData& 
         .avatar_id = message.AvatarId,
         .chat_channel = ChatLanguages::NormalizeMessageChannel(message.Channel),
         .message = message.Message,
+        // Only our own messages are saved; another's key is not ours to know.
+        .player_key =
+            message.SenderUid == MatchPlayerData::PlayerUid() ? MatchPlayerData::PlayerKey() : QString(),
     };
 }
 

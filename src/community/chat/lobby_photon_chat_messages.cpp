@@ -4,6 +4,7 @@
 #include "community/chat/lobby_chat_message_item_ui.h"
 #include "community/chat/lobby_photon_chat_manager.h"
 #include "core/player/match_player_data.h"
+#include "core/player/player_key_refusal.h"
 #include "core/realtime/photon_debug_log.h"
 #include "core/text/chat_bad_words_filter.h"
 #include "core/text/kestrun_localized_text.h"
@@ -412,6 +413,7 @@ Routine LobbyPhotonChatManager::SaveMessageToServer(LobbyChatMessageData message
     ChatSendState outcome = ChatSendState::Sent;
     if (!request.error.isEmpty()) {
         LogWarning("[Chat] Save message failed: " + request.error);
+        PlayerKeyRefusal::TellIfRefused(request.body);
         // A server that answered has refused it; one that did not may take it later.
         const auto refusal = ReadJson<ChatSubmitResponse>(request.body.toStdString()).record;
         outcome = refusal && refusal->status == "error" ? ChatSendState::Refused : ChatSendState::Waiting;

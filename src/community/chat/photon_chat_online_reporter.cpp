@@ -35,7 +35,8 @@ PhotonChatOnlineReporter::PhotonStatusPayload PhotonChatOnlineReporter::BuildPay
     return {.player_uid = MatchPlayerData::GetOrCreatePlayerUid(),
             .player_name = MatchPlayerData::FilterPlayerName(MatchPlayerData::GetOrCreatePlayerName()),
             .platform = platform,
-            .app_version = QCoreApplication::applicationVersion()};
+            .app_version = QCoreApplication::applicationVersion(),
+            .player_key = MatchPlayerData::PlayerKey()};
 }
 
 Routine PhotonChatOnlineReporter::SubmitStatusRoutine() {

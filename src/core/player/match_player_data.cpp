@@ -60,6 +60,13 @@ QString MatchPlayerData::GetOrCreatePlayerUid() {
     return App().settings.GetString(PlayerUidKey);
 }
 
+QString MatchPlayerData::PlayerKey() {
+    // As random as the id; one that was mangled is replaced, and the server's operator can free the id.
+    static const QRegularExpression Key("^[0-9a-f]{32}$");
+    if (!Key.match(App().settings.GetString(PlayerKeyKey)).hasMatch()) SaveSetting(PlayerKeyKey, NewGuid());
+    return App().settings.GetString(PlayerKeyKey);
+}
+
 QString MatchPlayerData::GetOrCreatePlayerName() {
     return GetOrCreateSetting(PlayerNameKey, GenerateDefaultPlayerName);
 }

@@ -23,6 +23,7 @@ public:
     static constexpr int CurrentBattleRulesVersion = 3;
 
     static constexpr auto PlayerUidKey = "PlayerUid";
+    static constexpr auto PlayerKeyKey = "PlayerKey";
     static constexpr auto PlayerNameKey = "PlayerName";
     static constexpr auto PlayerAvatarIdKey = "PlayerAvatarId";
     static constexpr auto PlayerScoreKey = "PlayerScore";
@@ -53,6 +54,8 @@ public:
     static QString CurrentMatchType();
 
     static QString GetOrCreatePlayerUid();
+    /// The secret that proves the id to the server, sent with every write and never shown or logged.
+    static QString PlayerKey();
     /// The name as it is stored.
     static QString GetOrCreatePlayerName();
     /// The form of every name on screen: masked, or the localized default for a blank one.

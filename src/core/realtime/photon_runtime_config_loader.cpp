@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "core/player/match_player_data.h"
+#include "core/player/player_key_refusal.h"
 #include "core/realtime/photon_debug_log.h"
 #include "engine/net/json_request.h"
 #include "services/realtime/realtime_settings.h"
@@ -53,16 +55,34 @@ Routine PhotonRuntimeConfigLoader::Fetch() {
 
 RoutineHandle PhotonRuntimeConfigLoader::ConnectUsingSettingsAfterConfig(
     Behaviour* runner, std::function<bool()> shouldConnect) {
-    return RunAfterConfig(runner, [shouldConnect = std::move(shouldConnect)] {
-        if (shouldConnect && !shouldConnect()) {
-            PhotonDebugLog::Log("Photon connect cancelled after config load");
-        } else if (Rooms().IsConnected()) {
-            PhotonDebugLog::Log("Photon connect skipped: already connected. " + PhotonDebugLog::Connection());
-        } else {
-            PhotonDebugLog::Log("Connecting to Photon with current app settings");
-            Rooms().ConnectUsingSettings();
-        }
-    });
+    return (runner ? *runner : EnsureHost())
+        .StartRoutine(ConnectAfterConfigRoutine(std::move(shouldConnect)));
+}
+
+Routine PhotonRuntimeConfigLoader::ConnectAfterConfigRoutine(std::function<bool()> shouldConnect) {
+    co_await LoadAndApplyConfig();
+    const auto isCancelled = [&shouldConnect] {
+        if (!shouldConnect || shouldConnect()) return false;
+        PhotonDebugLog::Log("Photon connect cancelled after config load");
+        return true;
+    };
+    const auto isConnected = [] {
+        if (!Rooms().IsConnected()) return false;
+        PhotonDebugLog::Log("Photon connect skipped: already connected. " + PhotonDebugLog::Connection());
+        return true;
+    };
+    if (isCancelled() || isConnected()) co_return;
+    // The ticket proves our id to the rooms; without one, they take it as anybody's.
+    const api::RoomTicketRequest<QString> asked{MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()};
+    JsonRequest<api::RoomTicketResponse<QString>> ticket(ServerAddress::ApiBase() + "/room_ticket.php", asked,
+                                                         RequestTimeoutSeconds);
+    co_await ticket.Wait();
+    const bool isProven = ticket.record && ticket.record->status == "ok";
+    if (!isProven) PlayerKeyRefusal::TellIfRefused(ticket.body);
+    if (isCancelled() || isConnected()) co_return;
+    Rooms().SetTicket(isProven ? ticket.record->ticket.toStdString() : std::string());
+    PhotonDebugLog::Log("Connecting to Photon with current app settings");
+    Rooms().ConnectUsingSettings();
 }
 
 RoutineHandle PhotonRuntimeConfigLoader::RunAfterConfig(Behaviour* runner, std::function<void()> callback) {

@@ -48,6 +48,7 @@ private:
     static PhotonRuntimeConfigHost& EnsureHost() { return PhotonRuntimeConfigHost::EnsureInstance(); }
     static Routine Fetch();
     static Routine RunAfterConfigRoutine(std::function<void()> callback);
+    static Routine ConnectAfterConfigRoutine(std::function<bool()> shouldConnect);
 
     bool isLoading = false;
     bool hasLoaded = false;

@@ -1,6 +1,7 @@
 #include "core/scores/leaderboard_api_client.h"
 
 #include "core/player/match_player_data.h"
+#include "core/player/player_key_refusal.h"
 #include "core/scores/player_stats_tracker.h"
 #include "engine/net/json_request.h"
 
@@ -54,7 +55,8 @@ LeaderboardSubmitRequest CurrentPlayer(int scoreDelta = 0, const QString& mode =
             .score_update_mode = mode,
             .online_seconds = PlayerStatsTracker::TotalOnlineSeconds(),
             .pvp_matches = PlayerStatsTracker::PvpMatches(),
-            .friend_matches = PlayerStatsTracker::FriendMatches()};
+            .friend_matches = PlayerStatsTracker::FriendMatches(),
+            .player_key = MatchPlayerData::PlayerKey()};
 }
 
 void ApplySubmitResponse(const LeaderboardSubmitResponse& response, bool syncScoreFromServer) {
@@ -76,6 +78,14 @@ Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFro
         if (!TakeReply(request, kind.logName, onFailed)) co_return;
         const auto reply = request.record.value_or(LeaderboardSubmitResponse());
         ApplySubmitResponse(reply, syncScoreFromServer);
+        if (reply.status == "ok" && reply.score_change) {
+            if (*reply.score_change != body.score_delta) {
+                LogWarning("[Leaderboard] " + QString(kind.logName) + " counted " +
+                           QString::number(*reply.score_change) + " of " + QString::number(body.score_delta) +
+                           ": " + reply.message);
+            }
+            emit Client().ScoreChangeAnswered(body.score_delta, *reply.score_change, reply.message);
+        }
         if (IsBlank(reply.status) || reply.status == "ok") {
             onSuccess();
             co_return;
@@ -84,6 +94,7 @@ Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFro
     }
     error = OrIfBlank(error, kind.defaultError);
     WarnOfFailure(kind.logName, error, request.body);
+    PlayerKeyRefusal::TellIfRefused(request.body);
     onFailed(error);
 }
 
@@ -136,7 +147,9 @@ Routine FetchLeaderboard(int limit, Callback<LeaderboardResponse> onSuccess, OnF
 Routine FetchBotOpponent(Callback<BotOpponentProfile> onSuccess, OnFailed onFailed) {
     const QString score = QString::number(std::max(0, MatchPlayerData::PlayerScore()));
     JsonRequest<api::BotOpponentResponse<QString>> request(
-        BuildUrl("bot_opponent.php") + "?player_score=" + score, Client().requestTimeoutSeconds);
+        BuildUrl("bot_opponent.php") + "?player_score=" + score +
+            "&player_uid=" + EscapeUrl(MatchPlayerData::PlayerUid()),
+        Client().requestTimeoutSeconds);
     co_await request.Wait();
 
     if (!request.error.isEmpty()) {
@@ -160,6 +173,7 @@ Routine PostBotScore(api::BotScoreSubmitRequest<QString> body) {
         Log("[Leaderboard] Submit bot score response: " + request.body);
     } else {
         WarnOfFailure("Submit bot score", request.error, request.body);
+        PlayerKeyRefusal::TellIfRefused(request.body);
     }
 }
 
@@ -210,7 +224,9 @@ void LeaderboardApiClient::LoadBotOpponent(const Callback<BotOpponentProfile>& o
 
 void LeaderboardApiClient::SubmitBotScore(const QString& botUid, int score) {
     LeaderboardApiClient& client = EnsureInstance();
-    if (!IsBlank(botUid)) client.StartRoutine(PostBotScore({botUid, std::max(0, score)}));
+    if (IsBlank(botUid)) return;
+    client.StartRoutine(PostBotScore(
+        {botUid, std::max(0, score), MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()}));
 }
 
 }  // namespace kestrun

@@ -47,6 +47,10 @@ public:
     static void LoadBotOpponent(const Callback<BotOpponentProfile>& onSuccess, const OnFailed& onFailed);
     static void SubmitBotScore(const QString& botUid, int score);
 
+signals:
+    /// A score change that the server answered, with how far it moved the score and why not further.
+    void ScoreChangeAnswered(int asked, int applied, const QString& why);
+
 protected:
     void Awake() override { ClaimInstanceForRun(); }
 };

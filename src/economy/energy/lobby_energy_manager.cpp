@@ -1,6 +1,7 @@
 #include "economy/energy/lobby_energy_manager.h"
 
 #include "core/player/match_player_data.h"
+#include "core/player/player_key_refusal.h"
 #include "core/text/kestrun_localized_text.h"
 #include "core/ui/toast_manager.h"
 #include "economy/energy/reward_claim.h"
@@ -56,7 +57,8 @@ void LobbyEnergyManager::SpendEnergyOnServer(int amount, const Callback<bool>& o
 
 void LobbyEnergyManager::SendEnergyRequest(const QString& action, int amount,
                                            const Callback<bool, const EnergyServerResponse*>& onComplete) {
-    StartRoutine(EnergyRequest({action, MatchPlayerData::PlayerUid(), amount}, onComplete));
+    StartRoutine(EnergyRequest({action, MatchPlayerData::PlayerUid(), amount, MatchPlayerData::PlayerKey()},
+                               onComplete));
 }
 
 Routine LobbyEnergyManager::EnergyRequest(api::EnergyServerRequest<QString> body,
@@ -69,6 +71,7 @@ Routine LobbyEnergyManager::EnergyRequest(api::EnergyServerRequest<QString> body
 
     if (!request.error.isEmpty()) {
         LogWarning("[Energy] Server request failed: " + request.error + " Body: " + request.body);
+        PlayerKeyRefusal::TellIfRefused(request.body);
     }
     if (!request.parseError.isEmpty()) LogWarning("[Energy] Response parse failed: " + request.parseError);
 

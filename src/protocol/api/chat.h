@@ -40,8 +40,11 @@ struct ChatSubmitRequest {
     Text avatar_id{};
     Text chat_channel{};
     Text message{};
+    /// The secret that the id is bound to; empty from a game that knows none.
+    Text player_key{};
 
-    JSON_FIELDS(ChatSubmitRequest, message_id, player_uid, player_name, avatar_id, chat_channel, message)
+    JSON_FIELDS(ChatSubmitRequest, message_id, player_uid, player_name, avatar_id, chat_channel, message,
+                player_key)
 };
 
 template <class Text = std::string>

@@ -38,4 +38,22 @@ struct UpdateResponse {
     JSON_FIELDS(UpdateResponse, status, force_update, min_version_code, store_url)
 };
 
+/// Asks for a ticket that proves the player's id to the rooms.
+template <class Text = std::string>
+struct RoomTicketRequest {
+    Text player_uid{};
+    Text player_key{};
+
+    JSON_FIELDS(RoomTicketRequest, player_uid, player_key)
+};
+
+template <class Text = std::string>
+struct RoomTicketResponse {
+    Text status{};
+    Text message{};
+    Text ticket{};
+
+    JSON_FIELDS(RoomTicketResponse, status, message, ticket)
+};
+
 }  // namespace kestrun::api

@@ -16,8 +16,10 @@ struct EnergyServerRequest {
     Text action{};
     Text player_uid{};
     int amount = 0;
+    /// The secret that the id is bound to; empty from a game that knows none.
+    Text player_key{};
 
-    JSON_FIELDS(EnergyServerRequest, action, player_uid, amount)
+    JSON_FIELDS(EnergyServerRequest, action, player_uid, amount, player_key)
 };
 
 /// A quota with a limit of 0 is unlimited.

@@ -80,8 +80,10 @@ struct PhotonStatusPayload {
     Text player_name{};
     Text platform{};
     Text app_version{};
+    /// The secret that the id is bound to; empty from a game that knows none.
+    Text player_key{};
 
-    JSON_FIELDS(PhotonStatusPayload, player_uid, player_name, platform, app_version)
+    JSON_FIELDS(PhotonStatusPayload, player_uid, player_name, platform, app_version, player_key)
 };
 
 }  // namespace kestrun::api

@@ -25,10 +25,12 @@ struct LeaderboardSubmitRequest {
     int online_seconds = 0;
     int pvp_matches = 0;
     int friend_matches = 0;
+    /// The secret that the id is bound to; empty from a game that knows none.
+    Text player_key{};
 
     JSON_FIELDS(LeaderboardSubmitRequest, player_uid, player_name, avatar_id, score, score_delta,
                 score_update_mode, opponent_player_uid, opponent_player_name, opponent_avatar_id,
-                opponent_score, opponent_score_delta, online_seconds, pvp_matches, friend_matches)
+                opponent_score, opponent_score_delta, online_seconds, pvp_matches, friend_matches, player_key)
 };
 
 template <class Text = std::string>
@@ -40,8 +42,11 @@ struct LeaderboardSubmitResponse {
     int score = 0;
     /// Not 0 when `score` may replace the local one.
     int score_synced = 0;
+    /// How far this submit moved the sender's score, when it asked for a change; `message` says why that
+    /// is less than asked.
+    std::optional<int> score_change{};
 
-    JSON_FIELDS(LeaderboardSubmitResponse, status, message, band, score, score_synced)
+    JSON_FIELDS(LeaderboardSubmitResponse, status, message, band, score, score_synced, score_change)
 };
 
 template <class Text = std::string>
@@ -94,8 +99,11 @@ template <class Text = std::string>
 struct BotScoreSubmitRequest {
     Text bot_uid{};
     int score = 0;
+    /// The player who battled the bot.
+    Text player_uid{};
+    Text player_key{};
 
-    JSON_FIELDS(BotScoreSubmitRequest, bot_uid, score)
+    JSON_FIELDS(BotScoreSubmitRequest, bot_uid, score, player_uid, player_key)
 };
 
 }  // namespace kestrun::api

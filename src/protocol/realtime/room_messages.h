@@ -112,6 +112,13 @@ struct LoadScene {
 };
 BOOST_DESCRIBE_STRUCT(LoadScene, (), (name))
 
+/// Proves the player id that the client publishes as "uid", with a ticket from the HTTP API; until then
+/// its id counts in no battle of a player who has a key. Never passed on.
+struct Prove {
+    std::string ticket;
+};
+BOOST_DESCRIBE_STRUCT(Prove, (), (ticket))
+
 // From the server
 
 /// The answer to `Hello` and to `AskTime`.
@@ -148,8 +155,8 @@ struct PlayerLeft {
 };
 BOOST_DESCRIBE_STRUCT(PlayerLeft, (), (actor))
 
-using ClientMessage =
-    std::variant<Hello, AskTime, Enter, Leave, SetAccess, RoomProperties, PlayerProperties, Event, LoadScene>;
+using ClientMessage = std::variant<Hello, AskTime, Enter, Leave, SetAccess, RoomProperties, PlayerProperties,
+                                   Event, LoadScene, Prove>;
 using ServerMessage = std::variant<Time, PlayerEntered, Entered, EntryFailed, PlayerLeft, RoomProperties,
                                    PlayerProperties, Event, LoadScene>;
 

@@ -27,6 +27,7 @@ constexpr struct {
     {"GET", "/chat_bad_words.php", endpoints::ChatBadWords},
     {"GET", "/chat_transport_config.php", endpoints::ChatTransportConfig},
     {"GET", "/photon_config.php", endpoints::PhotonConfig},
+    {"POST", "/room_ticket.php", endpoints::RoomTicket},
     {"GET", "/app_update.php", endpoints::AppUpdate},
 };
 

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include "protocol/realtime/host.h"
 #include "protocol/realtime/rate_limit.h"
 #include "server/api/request.h"
+#include "server/api/score_pace.h"
 #include "server/net/http_server.h"
 #include "server/rooms/room_records.h"
 #include "server/server_settings.h"
+#include "server/store/bot_battles.h"
 #include "server/store/bots.h"
 #include "server/store/chat_history.h"
+#include "server/store/player_keys.h"
 #include "server/store/players.h"
-#include "server/store/score_pace.h"
 
 namespace kestrun {
 
@@ -35,11 +40,19 @@ public:
     Players players{database};
     Bots bots{database};
     ChatHistory chat{database};
+    PlayerKeys playerKeys{database};
     RoomRecords* roomRecords;
     ScorePace scorePace;
     RateLimits<std::string> newPlayers{NewPlayersPerSecond, NewPlayersInABurst, 100'000};
     /// Of the bounds, which must not follow the wall clock.
     std::function<std::uint32_t()> steadyClock = SteadyMilliseconds;
+    BotBattles botBattles{database};
+    /// For the pace, which the system's time must not move.
+    std::function<ScorePace::Seconds()> steadySeconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
 };
 
 }  // namespace kestrun

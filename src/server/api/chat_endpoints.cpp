@@ -25,6 +25,7 @@ std::string SaveChatMessage(Api& server, const Request& request) {
     sent.message = PlainText(sent.message);
     sent.player_name = PlainText(sent.player_name);
     RequirePlayerUid(sent.player_uid);
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
     RequireShort(sent.message_id, "message_id");
     RequireShort(sent.avatar_id, "avatar_id");
     RequireShort(sent.player_name, "player_name", MaxChatTextBytes);

@@ -13,6 +13,16 @@ std::string PhotonConfig(Api& /*server*/, const Request& /*request*/) {
                                                  .app_version = api::RealtimeVersion});
 }
 
+std::string RoomTicket(Api& server, const Request& request) {
+    const auto sent = request.Body<api::RoomTicketRequest<>>();
+    RequirePlayerUid(sent.player_uid);
+    // Whoever may write for the id may prove it; an id that no key has written for, anybody.
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
+    if (!server.roomRecords) throw Refusal("No rooms here", 404);
+    return WriteJson(api::RoomTicketResponse<>{
+        .status = "ok", .ticket = server.roomRecords->tickets.Issue(sent.player_uid, request.now)});
+}
+
 std::string AppUpdate(Api& server, const Request& request) {
     const int minimum = server.settings.min_version_code;
     return WriteJson(

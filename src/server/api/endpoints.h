@@ -12,6 +12,9 @@ using Endpoint = std::string(Api& server, const Request& request);
 
 inline constexpr auto PlainOk = R"({"status":"ok"})";
 
+/// Refuses, before anything is changed, a write for an id that is bound to another key.
+void RequirePlayerKey(Api& server, const std::string& uid, const std::string& key);
+
 // score_endpoints.cpp
 Endpoint SubmitScore, SubmitPlayerStats, Leaderboard, BotOpponent, SubmitBotScore;
 // player_endpoints.cpp
@@ -19,6 +22,6 @@ Endpoint Energy, PlayerProfile, CheckPlayerName, SupportLeaderboard, SubmitPhoto
 // chat_endpoints.cpp
 Endpoint ChatMessages, SaveChatMessage, ChatLanguages, ChatBadWords, ChatTransportConfig;
 // config_endpoints.cpp
-Endpoint PhotonConfig, AppUpdate;
+Endpoint PhotonConfig, RoomTicket, AppUpdate;
 
 }  // namespace kestrun::endpoints

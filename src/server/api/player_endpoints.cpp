@@ -37,11 +37,20 @@ std::string IsoTime(std::time_t time) {
 
 }  // namespace
 
+void RequirePlayerKey(Api& server, const std::string& uid, const std::string& key) {
+    RequireShort(key, "player_key");
+    // Forbidden, so that the game tells the player; the message never repeats the key.
+    if (!server.playerKeys.Admit(uid, key)) throw Refusal("player_key: the id belongs to another key", 403);
+}
+
 std::string Energy(Api& server, const Request& request) {
     const auto sent = request.Body<api::EnergyServerRequest<>>();
     RequirePlayerUid(sent.player_uid);
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
     EnergyAccount account(server.database, server.settings.energy, sent.player_uid, request.now);
     const Outcome outcome = Perform(account, sent.action, sent.amount);
+    // A quick match paid for, which may become a bot battle.
+    if (outcome.succeeded && sent.action == api::SpendAction) server.botBattles.Pay(sent.player_uid);
 
     api::EnergyServerResponse<> reply = account.Statement();
     reply.status = outcome.succeeded ? "ok" : "error";
@@ -95,6 +104,7 @@ std::string SubmitPhotonStatus(Api& server, const Request& request) {
     RequirePlayerUid(sent.player_uid);
     RequireShort(sent.platform, "platform");
     RequireShort(sent.app_version, "app_version");
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
     server.AdmitPlayer(request, sent.player_uid);
     server.players.Add({sent.player_uid, sent.player_name, ""}, request.now);
     server.players.MarkOnline(sent, request.now);

@@ -14,6 +14,7 @@ using SubmitRequest = api::LeaderboardSubmitRequest<>;
 bool TakeSubmit(Api& server, const Request& request, SubmitRequest& sent) {
     sent = request.Body<SubmitRequest>();
     RequirePlayerUid(sent.player_uid);
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
     RequireShort(sent.avatar_id, "avatar_id");
     const Players::Identity identity{sent.player_uid, PlainText(sent.player_name), sent.avatar_id};
     server.AdmitPlayer(request, sent.player_uid);
@@ -28,34 +29,56 @@ bool TakeSubmit(Api& server, const Request& request, SubmitRequest& sent) {
 }
 
 std::string SubmitReply(Api& server, const std::string& uid, const char* status = "ok",
-                        const std::string& message = "") {
+                        const std::string& message = "", std::optional<int> change = std::nullopt) {
     return WriteJson(api::LeaderboardSubmitResponse<>{.status = status,
                                                       .message = message,
                                                       .band = server.settings.Band(uid),
                                                       .score = server.players.Score(uid),
-                                                      .score_synced = 1});
+                                                      .score_synced = 1,
+                                                      .score_change = change});
 }
 
-/// Nothing when it moved; otherwise why not.
-std::optional<std::string> ChangeScore(Api& server, const std::string& uid, int delta, UnixTime now) {
-    if (!server.scorePace.Take(uid, now)) return "faster than battles";
+/// Nothing when it moved, or had nothing to move; otherwise why not. Only a change that applies spends
+/// the pace.
+std::optional<std::string> ChangeScore(Api& server, const std::string& uid, int delta) {
+    if (delta == 0) return std::nullopt;
+    const ScorePace::Seconds now = server.steadySeconds();
+    if (!server.scorePace.Allows(uid, now)) return "faster than battles";
+    const int before = server.players.Score(uid);
     server.players.ChangeScore(uid, delta);
+    if (server.players.Score(uid) != before) server.scorePace.Spend(uid, now);
     return std::nullopt;
 }
 
-/// Nothing when the loser's points moved; otherwise why not. Only a battle that the rooms saw, between
-/// these two and won by the sender, moves another player, and only once.
-std::optional<std::string> ChangeOpponentScore(Api& server, const SubmitRequest& sent, UnixTime now) {
+/// Nothing when the battle counts; otherwise why not. Only a battle that the rooms saw start with these two
+/// and end with the sender's win moves anybody's points, and only once.
+std::optional<std::string> ClaimBattle(Api& server, const SubmitRequest& sent) {
     const std::string& uid = sent.opponent_player_uid;
     if (!IsPlayerUid(uid)) return "opponent_player_uid: expected 32 lower-case hexadecimal digits";
     if (uid == sent.player_uid) return "opponent_player_uid: expected another player";
     if (sent.opponent_avatar_id.size() > 64) return "opponent_avatar_id: too long";
-    if (!server.roomRecords || !server.roomRecords->ClaimBattle(sent.player_uid, uid))
-        return "no such battle";
+    if (!server.roomRecords) return "no such battle";
+    // A side whose peer proved nothing counts only for an id that anybody may speak for.
+    const auto forms = [&server](const std::string& player) {
+        std::vector<std::string> names{player};
+        if (!server.playerKeys.IsBound(player)) names.push_back(RoomRecords::Unproven(player));
+        return names;
+    };
+    for (const std::string& winner : forms(sent.player_uid)) {
+        for (const std::string& loser : forms(uid)) {
+            if (server.roomRecords->ClaimBattle(winner, loser)) return std::nullopt;
+        }
+    }
+    return "no such battle";
+}
+
+/// Nothing when the loser's points moved; otherwise why not.
+std::optional<std::string> ChangeOpponentScore(Api& server, const SubmitRequest& sent, UnixTime now) {
+    const std::string& uid = sent.opponent_player_uid;
     // Only introduced: a known player's name and avatar are theirs alone to change.
     server.players.Add({uid, PlainText(sent.opponent_player_name), sent.opponent_avatar_id}, now);
     if (server.settings.Band(uid)) return "opponent banned";
-    return ChangeScore(server, uid, std::min(0, sent.opponent_score_delta), now);
+    return ChangeScore(server, uid, std::min(0, sent.opponent_score_delta));
 }
 
 }  // namespace
@@ -67,18 +90,26 @@ std::string SubmitScore(Api& server, const Request& request) {
     if (!isMatchResult && sent.score_update_mode != api::DeltaMode)
         return SubmitReply(server, sent.player_uid);
 
-    // What is valid counts, so that a bad opponent cannot cost the winner their points.
+    if (isMatchResult) {
+        if (const auto battle = ClaimBattle(server, sent))
+            return SubmitReply(server, sent.player_uid, "ok", "score unchanged: " + *battle, 0);
+    } else if (sent.score_delta != 0 && !server.botBattles.ClaimPoints(sent.player_uid)) {
+        // A delta is a bot battle's: one for each bot handed out after a match was paid for.
+        return SubmitReply(server, sent.player_uid, "ok", "score unchanged: no such bot battle", 0);
+    }
+    const int before = server.players.Score(sent.player_uid);
+    // Each side on its own, so that a banned or hurried loser cannot cost the winner their points.
     std::string refused;
-    if (const auto own =
-            ChangeScore(server, sent.player_uid,
-                        isMatchResult ? std::max(0, sent.score_delta) : sent.score_delta, request.now)) {
+    if (const auto own = ChangeScore(server, sent.player_uid,
+                                     isMatchResult ? std::max(0, sent.score_delta) : sent.score_delta)) {
         refused = "score: " + *own;
     }
     if (isMatchResult) {
         if (const auto opponent = ChangeOpponentScore(server, sent, request.now))
             refused += (refused.empty() ? "" : "; ") + ("opponent unchanged: " + *opponent);
     }
-    return SubmitReply(server, sent.player_uid, "ok", refused);
+    return SubmitReply(server, sent.player_uid, "ok", refused,
+                       server.players.Score(sent.player_uid) - before);
 }
 
 std::string SubmitPlayerStats(Api& server, const Request& request) {
@@ -107,11 +138,19 @@ std::string Leaderboard(Api& server, const Request& request) {
 std::string BotOpponent(Api& server, const Request& request) {
     const auto bot = server.bots.ChooseNear(request.Number("player_score", 0, 0, INT_MAX));
     if (!bot) throw Refusal("No bots", 404);
+    if (const std::string uid = request.Parameter("player_uid"); !uid.empty()) {
+        RequirePlayerUid(uid);
+        server.botBattles.Hand(uid, bot->bot_uid);
+    }
     return WriteJson(api::BotOpponentResponse<>{.status = "ok", .bot = bot});
 }
 
 std::string SubmitBotScore(Api& server, const Request& request) {
     const auto sent = request.Body<api::BotScoreSubmitRequest<>>();
+    RequirePlayerUid(sent.player_uid);
+    RequirePlayerKey(server, sent.player_uid, sent.player_key);
+    // Only the bot that was handed to this player, once for its battle.
+    if (!server.botBattles.ClaimBot(sent.player_uid, sent.bot_uid)) throw Refusal("No such bot battle", 404);
     if (!server.bots.MoveTowards(sent.bot_uid, sent.score)) throw Refusal("No such bot", 404);
     return PlainOk;
 }

@@ -1,6 +1,20 @@
 #include "server/rooms/room_records.h"
 
+#include "server/errors.h"
+
 namespace kestrun {
+namespace {
+
+/// A full disk loses a battle to the next restart, not the rooms.
+void KeepingGoing(const auto& write) {
+    try {
+        write();
+    } catch (const SQLite::Exception& error) {
+        LogServer(std::string("The battles on disk fell behind: ") + error.what());
+    }
+}
+
+}  // namespace
 
 void RoomRecords::Enter(const RoomKey& room, std::uint32_t origin, int maxPlayers) {
     const std::scoped_lock locked(lock);
@@ -27,6 +41,13 @@ std::pair<int, int> RoomRecords::Members(const RoomKey& room, std::uint32_t orig
     return {at == members.end() ? 0 : at->second, found->second.maxPlayers};
 }
 
+void RoomRecords::Keep(BattleJournal& kept) {
+    // At start: what the last run left unclaimed counts again.
+    for (const auto& [winnerUid, loserUid] : kept.Unclaimed()) RecordBattle(winnerUid, loserUid);
+    const std::scoped_lock locked(lock);
+    journal = &kept;
+}
+
 void RoomRecords::RecordBattle(const std::string& winnerUid, const std::string& loserUid) {
     const std::scoped_lock locked(lock);
     while (battles.size() >= MaxBattles) {
@@ -35,6 +56,7 @@ void RoomRecords::RecordBattle(const std::string& winnerUid, const std::string& 
         battles.erase(oldest);
     }
     Pair pair{winnerUid, loserUid};
+    if (journal) KeepingGoing([&] { journal->Add(pair, MaxBattles); });
     battlesByPair.emplace(pair, battlesRecorded);
     battles.emplace(battlesRecorded++, std::move(pair));
 }
@@ -44,6 +66,7 @@ bool RoomRecords::ClaimBattle(const std::string& winnerUid, const std::string& l
     const Pair pair{winnerUid, loserUid};
     const auto oldest = battlesByPair.lower_bound(pair);
     if (oldest == battlesByPair.end() || oldest->first != pair) return false;
+    if (journal) KeepingGoing([&] { journal->Remove(pair); });
     battles.erase(oldest->second);
     battlesByPair.erase(oldest);
     return true;

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <utility>
+
+#include "server/rooms/room_tickets.h"
+#include "server/store/battle_journal.h"
 
 namespace kestrun {
 
@@ -23,10 +28,21 @@ public:
     /// The members of the room that came from `origin`, and the room's size; 0 and 0 for no such room.
     std::pair<int, int> Members(const RoomKey& room, std::uint32_t origin) const;
 
+    /// From now on each battle is kept in `journal` too, and those that it kept already count again.
+    void Keep(BattleJournal& journal);
+
+    /// How a battle names a player whose peer did not prove its id: such a side counts only for an id that
+    /// no key has written for, as anybody may speak for that.
+    static std::string Unproven(const std::string& uid) { return '?' + uid; }
+
     /// A battle whose winner was agreed on in a room of the two.
     void RecordBattle(const std::string& winnerUid, const std::string& loserUid);
     /// Whether such a battle is on record, which it then no longer is: a result counts once.
     bool ClaimBattle(const std::string& winnerUid, const std::string& loserUid);
+
+    /// Given by the API, taken by the rooms; `clock` is the API's, seconds since 1970.
+    RoomTickets tickets;
+    std::function<std::int64_t()> clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
 
 private:
     struct GameRoom {
@@ -43,6 +59,7 @@ private:
     /// The same, by pair; one pair's are in the order recorded.
     std::multimap<Pair, std::uint64_t> battlesByPair;
     std::uint64_t battlesRecorded = 0;
+    BattleJournal* journal = nullptr;
 };
 
 }  // namespace kestrun

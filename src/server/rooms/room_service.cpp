@@ -147,13 +147,13 @@ std::optional<rooms::Failure> RoomService::TryJoin(Client& client, const rooms::
 bool RoomService::MayProbe(const Client& client) {
     const rooms::Clock now = clock();
     return addressProbes.Of(host.Origin(client.peer), now).Has(now) &&
-           (client.identity.empty() || playerProbes.Of(client.identity, now).Has(now));
+           (client.provenUid.empty() || playerProbes.Of(client.provenUid, now).Has(now));
 }
 
 void RoomService::ChargeProbe(const Client& client) {
     const rooms::Clock now = clock();
     addressProbes.Of(host.Origin(client.peer), now).Take(now);
-    if (!client.identity.empty()) playerProbes.Of(client.identity, now).Take(now);
+    if (!client.provenUid.empty()) playerProbes.Of(client.provenUid, now).Take(now);
 }
 
 std::pair<int, int> RoomService::GameRoomMembers(const Client& client, const std::string& voiceRoom) const {
@@ -205,7 +205,7 @@ RoomService::Room* RoomService::FindRandomRoom(const Client& client, const rooms
 }
 
 std::string RoomService::ShunKeyOf(const Client& client) {
-    return client.identity.empty() ? "#" + std::to_string(client.peer) : client.identity;
+    return client.provenUid.empty() ? "#" + std::to_string(client.peer) : client.provenUid;
 }
 
 bool RoomService::IsShunned(const Client& client) {
@@ -269,6 +269,7 @@ bool RoomService::Handle(Client& client, rooms::RoomProperties& write) {
     if (stored.Holds(write.expected) && rooms::Fits(merged) && MayWrite(client, write)) {
         const bool isDecided = stored.FindInt(WinnerProperty).value_or(0) != 0;
         stored = std::move(merged);
+        if (write.changes.Find(StartTimeProperty)) NoteStart(*client.room);
         TellRoom(*client.room, rooms::RoomProperties{write.changes});
         if (!isDecided && stored.FindInt(WinnerProperty).value_or(0) != 0) NoteBattle(*client.room);
     }
@@ -290,6 +291,16 @@ bool RoomService::MayWrite(const Client& client, const rooms::RoomProperties& wr
     return isMaster || !stored.Find(WinnerProperty) || write.expected.FindInt(WinnerProperty) == 0;
 }
 
+void RoomService::NoteStart(Room& room) const {
+    room.startedWith.clear();
+    for (const Client* member : room.members) {
+        if (const std::string* uid = member->player.properties.FindString(UidProperty)) {
+            room.startedWith[member->player.actor] =
+                *uid == member->provenUid ? *uid : RoomRecords::Unproven(*uid);
+        }
+    }
+}
+
 void RoomService::NoteBattle(const Room& room) {
     if (!records || kind != Kind::Game) return;
     const Properties& stored = room.options.properties;
@@ -301,10 +312,12 @@ void RoomService::NoteBattle(const Room& room) {
             -StartTimeSlackMilliseconds) {
         return;
     }
-    if (room.uids.size() != 2) return;
-    const auto winner = room.uids.find(*stored.FindInt(WinnerProperty));
-    if (winner == room.uids.end()) return;
-    const auto& loser = room.uids.begin() == winner ? *std::next(winner) : *room.uids.begin();
+    // Both were there at the start; the loser may have left since, which forfeits the battle.
+    const auto& players = room.startedWith;
+    if (players.size() != 2) return;
+    const auto winner = players.find(*stored.FindInt(WinnerProperty));
+    if (winner == players.end()) return;
+    const auto& loser = players.begin() == winner ? *std::next(winner) : *players.begin();
     if (winner->second != loser.second) records->RecordBattle(winner->second, loser.second);
 }
 
@@ -316,10 +329,6 @@ bool RoomService::Handle(Client& client, rooms::PlayerProperties& write) {
     if (!rooms::Fits(merged)) return true;
     client.player.properties = std::move(merged);
     write.actor = client.player.actor;
-    // Only before the battle is decided, so that nobody becomes the loser afterwards.
-    const std::string* uid = client.player.properties.FindString(UidProperty);
-    if (uid && client.room->options.properties.FindInt(WinnerProperty).value_or(0) == 0)
-        client.room->uids[client.player.actor] = *uid;
     TellRoom(*client.room, write);
     return true;
 }
@@ -330,6 +339,15 @@ bool RoomService::Handle(Client& client, rooms::Event& event) {
     event.actor = client.player.actor;
     const Delivery delivery = event.isReliable ? Delivery::Reliable : Delivery::Unreliable;
     TellRoom(*client.room, std::move(event), &client, delivery);
+    return true;
+}
+
+bool RoomService::Handle(Client& client, rooms::Prove& proof) {
+    // A ticket that fails proves nothing, and costs nothing more: it may just be old.
+    if (records && proof.ticket.size() <= rooms::MaxNameBytes) {
+        if (auto uid = records->tickets.Check(proof.ticket, records->clock()))
+            client.provenUid = std::move(*uid);
+    }
     return true;
 }
 

@@ -57,8 +57,9 @@ private:
         std::int32_t lastActor = 0;
         /// In order of arrival: the master client first.
         std::vector<Client*> members{};
-        /// The player id that each actor published, kept after it leaves: it may have won.
-        std::map<std::int32_t, std::string> uids{};
+        /// The player id of each actor present when the master last wrote the start, kept after it leaves:
+        /// only they play its battle, and one who leaves mid-fight may still have won or lost it.
+        std::map<std::int32_t, std::string> startedWith{};
         /// A quick room is made by a random join; once full, its master has a bound to start it.
         bool isQuick = false;
         std::optional<rooms::Clock> fullSince{};
@@ -70,8 +71,8 @@ private:
         std::optional<rooms::Audience> audience;
         Room* room = nullptr;
         rooms::Player player;
-        /// The player it has proved to be; empty for a client that proved nothing.
-        std::string identity{};
+        /// The player id that a ticket proved, if any.
+        std::string provenUid;
     };
 
     // Each is false when the client has broken the protocol.
@@ -84,6 +85,7 @@ private:
     bool Handle(Client& client, rooms::PlayerProperties& write);
     bool Handle(Client& client, rooms::Event& event);
     bool Handle(Client& client, rooms::LoadScene& load);
+    bool Handle(Client& client, rooms::Prove& proof);
 
     std::optional<rooms::Failure> TryEnter(Client& client, const rooms::Enter& enter);
     std::optional<rooms::Failure> TryJoin(Client& client, const rooms::Enter& enter);
@@ -102,6 +104,7 @@ private:
     }
     bool IsMaster(const Client& client) const { return client.room->members.front() == &client; }
     bool MayWrite(const Client& client, const rooms::RoomProperties& write) const;
+    void NoteStart(Room& room) const;
     void NoteBattle(const Room& room);
     RoomRecords::RoomKey KeyOf(const Client& client, const std::string& roomName) const;
     Room* FindRandomRoom(const Client& client, const rooms::Enter& enter);

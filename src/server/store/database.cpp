@@ -74,7 +74,32 @@ CREATE TABLE chat (
 CREATE INDEX chat_by_channel ON chat (chat_channel);
 )";
 
-constexpr int SchemaVersion = 2;
+/// Version 3's: what a restart must not forget, and what proves who is who.
+constexpr auto TablesOf3 = R"(
+-- Battles that the rooms saw won and no result has claimed yet.
+CREATE TABLE battles (
+    id INTEGER PRIMARY KEY,
+    winner_uid TEXT NOT NULL,
+    loser_uid TEXT NOT NULL
+);
+CREATE INDEX battles_by_pair ON battles (winner_uid, loser_uid);
+
+-- Each player's quick matches paid in energy and not yet played against a bot, and the bot handed out last,
+-- whose battle may still move the player's points and the bot's, once it is paid for.
+CREATE TABLE bot_battles (
+    player_uid TEXT PRIMARY KEY,
+    paid INTEGER NOT NULL DEFAULT 0,
+    bot_uid TEXT,
+    paid_for INTEGER NOT NULL DEFAULT 0,
+    points_open INTEGER NOT NULL DEFAULT 0,
+    bot_open INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+
+-- The hash of the key that each player id is bound to, by its first keyed write.
+CREATE TABLE player_keys (player_uid TEXT PRIMARY KEY, key_hash TEXT NOT NULL) WITHOUT ROWID;
+)";
+
+constexpr int SchemaVersion = 3;
 
 /// Version 1 held names unique in any letter case, and silently kept the old name of whoever chose a
 /// taken one. SQLite drops a constraint only with its table.
@@ -127,9 +152,12 @@ Database::Database(const std::string& path)
     SQLite::Transaction transaction = Begin();
     const int version = *SelectOne<int>("PRAGMA user_version");
     if (version == 0) {
-        connection.exec(std::string(PlayersTable) + PlayersIndexes + OtherTables);
+        connection.exec(std::string(PlayersTable) + PlayersIndexes + OtherTables + TablesOf3);
     } else if (version == 1) {
-        connection.exec(std::string(UpgradeFrom1) + PlayersTable + UpgradeFrom1Rows + PlayersIndexes);
+        connection.exec(std::string(UpgradeFrom1) + PlayersTable + UpgradeFrom1Rows + PlayersIndexes +
+                        TablesOf3);
+    } else if (version == 2) {
+        connection.exec(TablesOf3);
     }
     connection.exec("PRAGMA user_version = " + std::to_string(SchemaVersion));
     transaction.commit();

@@ -77,6 +77,7 @@ void RoomClient::ReportDisconnect() {
 
 void RoomClient::OnConnected(PeerId /*peer*/) {
     Send(rooms::Hello{audience, timeAskedAt = network.Now()});
+    if (!ticket.empty()) Send(rooms::Prove{ticket});
 }
 
 void RoomClient::OnMessage(PeerId peer, std::string_view bytes) {

@@ -50,6 +50,8 @@ public:
 
     /// Goes with the player into the next room.
     QString nickName;
+    /// Proves the player's id to the service from the next connection on; empty proves nothing.
+    void SetTicket(std::string newTicket) { ticket = std::move(newTicket); }
 
     /// Ends in `ConnectedToMaster` or `Disconnected`.
     bool Connect(const rooms::Audience& newAudience);
@@ -118,6 +120,7 @@ private:
     RealtimeNetwork& network;
     RealtimeService service;
     rooms::Audience audience;
+    std::string ticket;
     State state = State::NeverConnected;
     std::unique_ptr<Host> connection;
     /// Why the connection has ended, until that has been reported.

@@ -62,7 +62,12 @@ protected:
 
 TEST_F(LobbyRankTest, ShowsTheStoredScoreAtOnceAndTheServersOnceItAnswers) {
     // Three wins on the server, which this phone has lost track of.
-    for (int i = 0; i < 3; ++i) LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(20);
+    const std::string uid = MatchPlayerData::PlayerUid().toStdString();
+    for (int i = 0; i < 3; ++i) {
+        http->server.botBattles.Pay(uid);
+        http->server.botBattles.Hand(uid, "bot_001");
+        LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(20);
+    }
     Step(2);
     MatchPlayerData::SavePlayerScore(200);
     Enter();

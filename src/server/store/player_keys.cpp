@@ -1,0 +1,34 @@
+#include "server/store/player_keys.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+
+namespace kestrun {
+
+bool PlayerKeys::Admit(const std::string& uid, const std::string& key) {
+    const auto bound =
+        database.SelectOne<std::string>("SELECT key_hash FROM player_keys WHERE player_uid = ?", uid);
+    if (bound) return !key.empty() && *bound == Hash(key);
+    if (!key.empty()) database.Run("INSERT INTO player_keys VALUES (?, ?)", uid, Hash(key));
+    return true;
+}
+
+bool PlayerKeys::IsBound(const std::string& uid) {
+    return database.SelectOne<int>("SELECT 1 FROM player_keys WHERE player_uid = ?", uid).has_value();
+}
+
+std::string PlayerKeys::Hash(const std::string& key) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    EVP_Digest(key.data(), key.size(), digest.data(), &size, EVP_sha256(), nullptr);
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += Digits[digest[i] >> 4];
+        text += Digits[digest[i] & 15];
+    }
+    return text;
+}
+
+}  // namespace kestrun
