@@ -216,14 +216,14 @@ TEST(RealtimeOrigins, AFullHostMakesRoomForAnotherAddressAtTheCostOfTheIdlestPee
         return std::ranges::all_of(peers, [](const auto& peer) { return peer->isConnected; });
     }));
     for (int i = 1; i < 4; ++i) peers[i]->Say(Hello{{"kestrun", "eu", "1.0"}});
-    WaitFor([&] { return poll(), false; }, 0.3);
+    WaitFor([&] { return poll(), false; }, 1);
 
     // A newcomer of the second address takes the place of the first's idle one; a third of the second
     // address would hold as many as the first, so it is refused.
     for (const char* from : {"127.0.0.4", "127.0.0.4"}) {
         peers.push_back(std::make_unique<RealtimePeer>(address, from));
         ASSERT_TRUE(WaitFor([&] { return poll(), peers.back()->isConnected || peers.back()->endedBy; }));
-        WaitFor([&] { return poll(), false; }, 0.3);
+        WaitFor([&] { return poll(), false; }, 1);
     }
     EXPECT_TRUE(peers[6]->isConnected && !peers[6]->endedBy);
     EXPECT_EQ(peers[0]->endedBy, DisconnectCause::ServerFull);

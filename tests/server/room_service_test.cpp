@@ -7,6 +7,7 @@
 #include <random>
 
 #include "support/fake_host.h"
+#include "support/real_server.h"
 
 namespace kestrun {
 namespace {
@@ -348,15 +349,49 @@ TEST_F(RoomRules, GuessingRoomNumbersFromOneAddressSoonFindsNothingWhileOthersSt
     EXPECT_EQ(Enter(Connect(), {Entry::Join, "", room}), Outcome{room});
 }
 
+TEST_F(RoomRules, AGrieferAmongACarriersPlayersSpendsOnlyItsOwnShareOfTheAddresssGuesses) {
+    // Players of one address who proved their ids: one guesses as fast as it may for a minute, and the
+    // others, now and then mistyping, still join their friends' rooms.
+    const auto proved = [&](int number) {
+        host.origins[nextPeer] = 11;
+        const PeerId peer = Connect();
+        Say(peer, Prove{records.tickets.Issue(NumberedUid(number), records.clock())});
+        return peer;
+    };
+    const PeerId griefer = proved(0);
+    int joined = 0;
+    for (int second = 0; second < 60; ++second, now += 1000) {
+        for (int guess = 0; guess < 20; ++guess)
+            Enter(griefer, {Entry::Join, "", std::to_string(200000 + second * 20 + guess)});
+        const PeerId owner = Connect(), guest = proved(1 + second);
+        const std::string room =
+            std::get<std::string>(Enter(owner, {Entry::Create, "", "123456", {.maxPlayers = 2}}));
+        Enter(guest, {Entry::Join, "", "99999" + std::to_string(second % 10)});
+        joined += Enter(guest, {Entry::Join, "", room}) == Outcome{room};
+    }
+    EXPECT_EQ(joined, 60);
+}
+
 TEST_F(RoomRules, OneAddressGuessingAsFastAsItMayLooksAtFewRoomsAndManyAddressesFindFewWithinTheirLife) {
+    // Each attacker has many players of its own, each with an id that it proved, and takes them in turn.
+    const auto players = [&](std::uint32_t origin, int count) {
+        std::vector<PeerId> peers;
+        for (int i = 0; i < count; ++i) {
+            host.origins[nextPeer] = origin;
+            peers.push_back(Connect());
+            Say(peers.back(), Prove{records.tickets.Issue(NumberedUid(static_cast<int>(origin) * 1000 + i),
+                                                          records.clock())});
+        }
+        return peers;
+    };
     // One address tries a full room's number without pause for 150 s, by joins and by creates. A join is
     // told that the room is full only when its budget let it look, and a create that the name is taken.
     const std::string full = std::get<std::string>(
         Enter(Connect(), {Entry::Create, "", "123456", {.maxPlayers = 1, .isVisible = false}}));
-    host.origins[nextPeer] = 9;
-    const PeerId guesser = Connect();
+    const std::vector<PeerId> guessers = players(9, 300);
     int looks = 0, looksAfterBurst = 0;
     for (Clock elapsed = 0; elapsed < 150'000; elapsed += 10, now += 10) {
+        const PeerId guesser = guessers[elapsed / 10 % guessers.size()];
         const bool joinLooked = Enter(guesser, {Entry::Join, "", full}) == Outcome{Failure::RoomFull};
         const Outcome made = Enter(guesser, {Entry::Create, "", full});
         const bool createLooked = made == Outcome{Failure::NameTaken};
@@ -377,11 +412,8 @@ TEST_F(RoomRules, OneAddressGuessingAsFastAsItMayLooksAtFewRoomsAndManyAddresses
     // the 20 s of its life.
     std::mt19937 random(7);
     std::uniform_int_distribution<int> number(100000, 999998);
-    std::vector<PeerId> attackers;
-    for (std::uint32_t origin = 1000; origin < 1100; ++origin) {
-        host.origins[nextPeer] = origin;
-        attackers.push_back(Connect());
-    }
+    std::vector<std::vector<PeerId>> attackers;
+    for (std::uint32_t origin = 1000; origin < 1100; ++origin) attackers.push_back(players(origin, 20));
     struct Waiting {
         PeerId owner;
         std::string name;
@@ -401,7 +433,8 @@ TEST_F(RoomRules, OneAddressGuessingAsFastAsItMayLooksAtFewRoomsAndManyAddresses
             ++rooms;
         }
         // Each by a join and by a create: either tells of a room when it is full, taken or entered.
-        for (const PeerId attacker : attackers) {
+        for (const std::vector<PeerId>& address : attackers) {
+            const PeerId attacker = address[elapsed / 10 % address.size()];
             for (const Entry how : {Entry::Join, Entry::Create}) {
                 const std::string guess = std::to_string(number(random));
                 const Outcome outcome = Enter(attacker, {how, "", guess, {.maxPlayers = 2}});

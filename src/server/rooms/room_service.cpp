@@ -147,13 +147,18 @@ std::optional<rooms::Failure> RoomService::TryJoin(Client& client, const rooms::
 bool RoomService::MayProbe(const Client& client) {
     const rooms::Clock now = clock();
     return addressProbes.Of(host.Origin(client.peer), now).Has(now) &&
-           (client.provenUid.empty() || playerProbes.Of(client.provenUid, now).Has(now));
+           playerProbes.Of(PlayerKeyOf(client), now).Has(now);
 }
 
 void RoomService::ChargeProbe(const Client& client) {
     const rooms::Clock now = clock();
     addressProbes.Of(host.Origin(client.peer), now).Take(now);
-    if (!client.provenUid.empty()) playerProbes.Of(client.provenUid, now).Take(now);
+    playerProbes.Of(PlayerKeyOf(client), now).Take(now);
+}
+
+std::string RoomService::PlayerKeyOf(const Client& client) const {
+    // Those who proved nothing share one player's part of their address, or one would spend all of it.
+    return client.provenUid.empty() ? "@" + std::to_string(host.Origin(client.peer)) : client.provenUid;
 }
 
 std::pair<int, int> RoomService::GameRoomMembers(const Client& client, const std::string& voiceRoom) const {
@@ -204,12 +209,8 @@ RoomService::Room* RoomService::FindRandomRoom(const Client& client, const rooms
     return oldest;
 }
 
-std::string RoomService::ShunKeyOf(const Client& client) {
-    return client.provenUid.empty() ? "#" + std::to_string(client.peer) : client.provenUid;
-}
-
 bool RoomService::IsShunned(const Client& client) {
-    const auto found = shunned.find(ShunKeyOf(client));
+    const auto found = shunned.find(PlayerKeyOf(client));
     if (found == shunned.end()) return false;
     if (static_cast<std::int32_t>(found->second - clock()) > 0) return true;
     shunned.erase(found);
@@ -239,7 +240,7 @@ void RoomService::RemoveFromRoom(Client& client) {
         !room->options.properties.Find(StartTimeProperty) &&
         now - *room->fullSince >= QuickStartBoundMilliseconds - GuestLeavingSlackMilliseconds) {
         if (shunned.size() >= MaxShunned) shunned.clear();
-        shunned[ShunKeyOf(*room->members.front())] = now + ShunMilliseconds;
+        shunned[PlayerKeyOf(*room->members.front())] = now + ShunMilliseconds;
     }
     TellRoom(*room, rooms::PlayerLeft{client.player.actor});
     std::erase(room->members, &client);

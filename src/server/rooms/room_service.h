@@ -95,7 +95,8 @@ private:
     void ChargeProbe(const Client& client);
     static bool IsRoomNumber(const std::string& name);
     std::optional<std::string> FreeNumberLike(const rooms::Audience& audience, const std::string& number);
-    static std::string ShunKeyOf(const Client& client);
+    /// The player whose budget and standing an entry draws on.
+    std::string PlayerKeyOf(const Client& client) const;
     bool IsShunned(const Client& client);
     /// The game room's members from the client's address, and its size.
     std::pair<int, int> GameRoomMembers(const Client& client, const std::string& voiceRoom) const;
