@@ -590,6 +590,8 @@ TEST(CrowdLimits, FiftyAddressesHoldingEveryCapKeepNoHonestPlayerOut) {
     std::atomic<int> heldHttp = 0;
     std::atomic<int> heldWebSockets = 0;
     std::atomic<int> heldPeers = 0;
+    /// Once the honest player has been and gone, as the server may close idle ones meanwhile.
+    std::atomic<int> stillHeldHttp = 0;
     std::atomic<int> filled = 0;
     std::atomic<bool> isOver = false;
     std::vector<std::jthread> attackers;
@@ -625,9 +627,11 @@ TEST(CrowdLimits, FiftyAddressesHoldingEveryCapKeepNoHonestPlayerOut) {
             for (const auto& peer : peers) heldPeers += peer->live;
             ++filled;
             while (!isOver) {
-                for (const auto& peer : peers) peer->Poll();
+                pollPeers();
                 std::this_thread::sleep_for(20ms);
             }
+            stillHeldHttp +=
+                static_cast<int>(std::ranges::count_if(http, [](const auto& one) { return one->IsOpen(); }));
         });
     }
     for (const auto end = Clock::now() + 60s; filled < Addresses && Clock::now() < end;)
@@ -672,9 +676,10 @@ TEST(CrowdLimits, FiftyAddressesHoldingEveryCapKeepNoHonestPlayerOut) {
     attackers.clear();
 
     Print("row 3: 50 addresses held " + std::to_string(heldHttp) + " HTTP connections, " +
-          std::to_string(heldWebSockets) + " WebSockets and " + std::to_string(heldPeers) +
-          " ENet peers; honest HTTP served " + std::to_string(served) + " of " + std::to_string(Requests) +
-          ", p50 " + std::to_string(Percentile(latencies, 50)) + " ms, p99 " +
+          std::to_string(heldWebSockets) + " WebSockets and " + std::to_string(heldPeers) + " ENet peers (" +
+          std::to_string(stillHeldHttp) + " HTTP still held at the end); honest HTTP served " +
+          std::to_string(served) + " of " + std::to_string(Requests) + ", p50 " +
+          std::to_string(Percentile(latencies, 50)) + " ms, p99 " +
           std::to_string(Percentile(latencies, 99)) + " ms; WebSocket " +
           (isSubscribed ? "served" : "refused") + "; rooms " +
           (rooms.Last<rooms::Entered>() ? "served" : "refused") + ", voice " +
