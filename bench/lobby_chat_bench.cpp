@@ -2,7 +2,9 @@
 
 #include "community/chat/chat_time.h"
 #include "community/chat/lobby_photon_chat_manager.h"
+#include "core/text/chat_bad_words_filter.h"
 #include "measure.h"
+#include "server/chat/default_banned_words.h"
 #include "support/headless.h"
 #include "support/test_game.h"
 
@@ -53,6 +55,33 @@ void MessageIntoAFullList(benchmark::State& state) {
     state.SetLabel("target: whole median at most 2 ms");
 }
 BENCHMARK(MessageIntoAFullList)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+/// A message of the field's most, 200 characters, against every banned word of the server's default list.
+void MaskAMessageWithTheDefaultWords(benchmark::State& state) {
+    TestGame game;
+    std::string json = R"({"status":"ok","words":[)";
+    for (const std::string& word : DefaultBannedWords()) {
+        json += (json.back() == '[' ? "\"" : ",\"") + word + "\"";
+    }
+    json += "]}";
+    QString error;
+    if (!ChatBadWordsFilter::ApplyJson(QString::fromStdString(json), false, error))
+        state.SkipWithError(error.toStdString().c_str());
+    const QString message = QString(
+                                "Who barks loudest in the yard today? Merde, that husky again! Mi perro "
+                                "ladra más fuerte. 今日はいい天気だね。Давай ещё раз, по-честному! ")
+                                .leftJustified(200, 'o', true);
+    QString masked;
+    std::vector<double> times;
+    for ([[maybe_unused]] auto iteration : state) {
+        times.push_back(Milliseconds([&] { masked = ChatBadWordsFilter::Mask(message); }));
+    }
+    if (!masked.contains("*****")) state.SkipWithError("Nothing was masked");
+    state.counters["words"] = static_cast<double>(DefaultBannedWords().size());
+    state.counters["median_ms"] = Percentile(times, 50);
+    state.SetLabel("target: median at most 0.1 ms");
+}
+BENCHMARK(MaskAMessageWithTheDefaultWords)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kestrun

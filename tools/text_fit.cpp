@@ -2,6 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
+
+#include <vector>
 
 #include "engine/game_object.h"
 #include "engine/ui/label.h"
@@ -32,6 +35,76 @@ QQuickItem* ChildOfClass(const QQuickItem& item, const char* className) {
     return nullptr;
 }
 
+/// What a reader never sees begin a line: closing brackets and quotes, the stops that close a sentence
+/// or a clause (also the full-width ones and Myanmar's), and the marks that belong to the letter before.
+bool BelongsToThePreviousLine(QStringView text) {
+    static const QString ClosingStops = ".,!?:;%…‥、。，．！？：；・」』）】〕〉》｝］။၊";
+    if (text.isEmpty()) return false;
+    const QChar first = text[0];
+    switch (first.category()) {
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing: return true;
+        default: break;
+    }
+    // A Myanmar consonant that the asat or the virama kills ends the syllable before it.
+    const bool killed = text.size() > 1 && (text[1] == QChar(0x103A) || text[1] == QChar(0x1039));
+    return ClosingStops.contains(first) || (first.unicode() >= 0x1000 && first.unicode() <= 0x109F && killed);
+}
+
+/// Where each line of `text` begins as Qt lays it out in the item `line`, at the size that gives as many
+/// lines as the item shows: a line that is too long may have shrunk it.
+std::vector<qsizetype> LineStarts(const QQuickItem& line, QString text) {
+    const int lines = line.property("lineCount").toInt();
+    text.replace('\n', QChar::LineSeparator);
+    QFont font = line.property("font").value<QFont>();
+    const int least = std::min(font.pixelSize(), line.property("minimumPixelSize").toInt());
+    std::vector<qsizetype> starts;
+    for (int size = font.pixelSize(); size >= std::max(1, least); --size) {
+        font.setPixelSize(size);
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(static_cast<QTextOption::WrapMode>(line.property("wrapMode").toInt()));
+        layout.setTextOption(option);
+        starts.clear();
+        layout.beginLayout();
+        for (QTextLine laid = layout.createLine(); laid.isValid(); laid = layout.createLine()) {
+            laid.setLineWidth(line.width());
+            starts.push_back(laid.textStart());
+        }
+        layout.endLayout();
+        if (std::ssize(starts) <= lines) break;
+    }
+    return starts;
+}
+
+/// A line of a wrapped text that begins with what belongs to the line before, or a last line that holds
+/// only a character and its stop (two, in scripts of syllables and words), as a reader would not leave it.
+QString LineBreakProblem(const QQuickItem& line, const QString& text) {
+    if (line.property("lineCount").toInt() < 2) return {};
+    const std::vector<qsizetype> starts = LineStarts(line, text);
+    const auto isWrapped = [&](qsizetype start) {
+        return start > 0 && start < text.size() && text[start - 1] != '\n';
+    };
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        if (isWrapped(starts[i]) && BelongsToThePreviousLine(QStringView(text).sliced(starts[i])))
+            return QString("begins line %1 with \"%2\"").arg(i + 1).arg(text.mid(starts[i], 2));
+    }
+    if (starts.size() > 1 && isWrapped(starts.back())) {
+        const QString rest = text.mid(starts.back()).trimmed();
+        const auto letters = std::ranges::count_if(rest, [](QChar c) { return c.isLetterOrNumber(); });
+        // Where each character is a syllable or a word, two are as lonely as one elsewhere.
+        const bool dense =
+            std::ranges::all_of(rest, [](QChar c) { return !c.isLetterOrNumber() || c.unicode() >= 0x3040; });
+        if (letters >= 1 && letters <= (dense ? 2 : 1) && rest.size() > letters &&
+            BelongsToThePreviousLine(QStringView(rest).sliced(rest.size() - 1)))
+            return QString("leaves \"%1\" alone on its last line").arg(rest);
+    }
+    return {};
+}
+
 QString Problem(const Label& label, double canvasScale) {
     const double scale = ScaleOf(label, canvasScale);
     if (auto* lettering = qobject_cast<OutlinedText*>(ChildOfClass(label, "kestrun::OutlinedText"))) {
@@ -57,7 +130,9 @@ QString Problem(const Label& label, double canvasScale) {
     if (line->property("lineCount").toInt() > 1 &&
         line->property("contentHeight").toReal() > label.height() + 1)
         return "is taller than its box";
-    return {};
+    QString laidOut =
+        label.IsRichText() ? QTextDocumentFragment::fromHtml(label.Markup()).toPlainText() : label.Text();
+    return LineBreakProblem(*line, laidOut);
 }
 
 /// Names and messages come isolated from the text around them, and are cut with an ellipsis.

@@ -9,7 +9,9 @@ namespace kestrun {
 constexpr double LegibleCanvasSize = 24;
 
 /// One line for each text of ours, shown under `root`, that is cut, elided, shrunk below a legible
-/// size or taller than its box. `canvasScale` is the window's pixels per canvas unit.
+/// size, taller than its box, or broken into lines where its script never breaks: before a closing stop,
+/// bracket or mark, or before the last character of the text alone. `canvasScale` is the window's pixels
+/// per canvas unit.
 QStringList TextsThatDoNotFit(const QQuickItem& root, double canvasScale);
 
 }  // namespace kestrun

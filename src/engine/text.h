@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "protocol/plain_text.h"
+
 namespace kestrun {
 
 /// Empty or only white space.
@@ -24,6 +26,11 @@ inline QString LeftWholeUnits(const QString& text, qsizetype units) {
 /// Text from someone else, set apart so that its direction marks cannot reorder what stands around it.
 inline QString IsolateDirection(const QString& text) {
     return QChar(0x2068) + text + QChar(0x2069);
+}
+
+/// A name or a message from anyone, without controls, direction overrides and invisible characters.
+inline QString PlainText(const QString& text) {
+    return QString::fromStdString(PlainText(text.toStdString()));
 }
 
 inline QString TrueOrFalse(bool value) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "protocol/api/chat.h"
+#include "server/chat/default_banned_words.h"
 
 namespace kestrun {
 
@@ -35,7 +36,8 @@ struct ServerSettings {
     std::string store_url;
     std::string chat_transport = "photon";
     std::vector<api::ChatLanguageDefinition<>> chat_languages = api::BuiltInChatLanguages();
-    std::vector<std::string> banned_words{"asshole", "bitch", "cunt", "fuck", "shit"};
+    /// The operator's list replaces the default one as a whole.
+    std::vector<std::string> banned_words = DefaultBannedWords();
     std::vector<std::string> banned_players;
     std::vector<Supporter> supporters;
     EnergyRules energy;

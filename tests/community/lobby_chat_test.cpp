@@ -137,6 +137,24 @@ TEST_F(LobbyChatTest, SaveRepliesSetTheBanOnlyWhenTheySaySo) {
     TakeWarnings("[Realtime Chat] Disconnected");
 }
 
+TEST_F(LobbyChatTest, NothingShownOrSentHidesWhatCouldMakeItPoseAsAnother) {
+    Enter();
+    ASSERT_TRUE(RunUntil([this] { return chat->Subscription().isSubscribed; }, 5));
+    ChatPayloadMap posing = Payload("p", QString("hi\u202E there") + QChar(0) + "\u200B");
+    posing.Insert("n", "P\u200Bi\u2066p\u200F");
+    Receive({posing});
+    ASSERT_EQ(Rows(), QStringList{"hi there"});
+    const auto* row = chat->MessageItemsOnly().back()->Get<LobbyChatMessageItemUI>();
+    EXPECT_EQ(row->nameText->Text(), IsolateDirection("Pip")) << "set apart, and nothing inside";
+
+    Send(" he\u200Bl\u2060lo\u202E ");
+    EXPECT_EQ(Rows().last(), "hello");
+    Step(2);
+    EXPECT_EQ(http->Count(R"("message":"hello")"), 1);
+    Send("\u200B\u202E");
+    EXPECT_EQ(Input().Text(), "\u200B\u202E") << "nothing left to send";
+}
+
 TEST_F(LobbyChatTest, ReceivedMessagesAreMaskedAndShownOnceInTheirOwnLanguage) {
     Enter();
     const QString earlier = ChatTime::RoundTrip(QDateTime::currentDateTimeUtc().addSecs(-5));
@@ -150,12 +168,13 @@ TEST_F(LobbyChatTest, ReceivedMessagesAreMaskedAndShownOnceInTheirOwnLanguage) {
     ASSERT_NE(chat->Cache().Messages("vi"), nullptr);
     EXPECT_EQ(chat->Cache().Messages("vi")->front().Message, "xin chào");
 
-    // Whatever it holds, a message is plain text set apart from its row.
+    // Whatever it holds, a message is plain text set apart from its row, without its controls and overrides.
     const QString odd = "<b>bold</b><img src='x'>\u202Eevil\u0007" + QString(300, QChar(0x0301));
     Receive({Payload("c", odd)});
     const auto* row = chat->MessageItemsOnly().back()->Get<LobbyChatMessageItemUI>();
     EXPECT_FALSE(row->messageText->IsRichText());
-    EXPECT_EQ(row->messageText->Text(), IsolateDirection(odd));
+    EXPECT_EQ(row->messageText->Text(),
+              IsolateDirection("<b>bold</b><img src='x'>evil" + QString(300, QChar(0x0301))));
     EXPECT_TRUE(chat->MessageItemsOnly().back()->clip());
 }
 
@@ -258,6 +277,16 @@ TEST_F(LobbyChatTest, StoredLanguagesAreMendedAndTheServersListsApplied) {
     chat->ApplyLanguageConfig(config.record.value());
     EXPECT_EQ(chat->DynamicLanguageKey(), "");
     EXPECT_FALSE(chat->LanguageTabs()[4]->Object().IsActive()) << "no fifth fixed language either";
+}
+
+TEST_F(LobbyChatTest, TheTabForAllSpeaksThePlayersLanguageAndTheOthersTheirOwn) {
+    Enter();
+    const auto tab = [this](int i) { return chat->LanguageTabs()[i]->labelTexts.front()->Text(); };
+    EXPECT_EQ(tab(0), "Global");
+    EXPECT_EQ(tab(1), "English");
+    app.localization.Select("ja");
+    EXPECT_EQ(tab(0), "全体");
+    EXPECT_EQ(tab(1), "English");
 }
 
 TEST_F(LobbyChatTest, TheDynamicTabIsClampedIntoTheTabs) {

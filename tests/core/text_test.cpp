@@ -1,3 +1,6 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <set>
@@ -8,6 +11,7 @@
 #include "core/text/localization_language_selector_ui.h"
 #include "engine/ui/label.h"
 #include "game_test.h"
+#include "server/chat/default_banned_words.h"
 
 namespace kestrun {
 namespace {
@@ -215,6 +219,44 @@ TEST_F(BadWords, TheCacheNeverReplacesAFresherList) {
     app.settings.SetString(Filter::CacheKey, R"({"status":"ok","words":["old"]})");
     Filter::ApplyJson(R"({"status":"ok","words":["new"]})", true, error);
     EXPECT_EQ(Filter::Mask("old new"), "old ***");
+}
+
+TEST_F(BadWords, TheServersDefaultsMaskEachLanguagesWorstAndSpareOrdinaryText) {
+    QStringList words;
+    for (const std::string& word : DefaultBannedWords()) words << QString::fromStdString(word);
+    const QJsonObject reply{{"status", "ok"}, {"words", QJsonArray::fromStringList(words)}};
+    ASSERT_TRUE(Filter::ApplyJson(QJsonDocument(reply).toJson(), false, error));
+    for (const QString rude : {"mierda", "MERDE", "Scheisse", "scheiße", "блядь", "Fuck", "王八蛋", "개새끼"})
+        EXPECT_EQ(Filter::Mask("oh " + rude + "!"), "oh " + QString(rude.size(), '*') + "!")
+            << rude.toStdString();
+    for (const QString ordinary :
+         {"Pass the glass to the class", "Analysis of the document title", "Press the button", "Sussex",
+          "Mi computadora ladra", "Classe de maths", "Klassenarbeit", "牛乳を飲む", "Классно сыграли!",
+          "नमस्ते दोस्तों", "ขี้เกียจจัง", "13点见", "Bark at 13."}) {
+        EXPECT_EQ(Filter::Mask(ordinary), ordinary);
+    }
+}
+
+TEST_F(BadWords, TheIndexFindsWhatASearchForEachWordWouldFind) {
+    // Overlapping words, one inside another, stars and single characters.
+    const QStringList words{"barkbark", "bark", "ark", "rkb", "**x", "k", "Ä", "ärk"};
+    QJsonObject reply{{"status", "ok"}, {"words", QJsonArray::fromStringList(words)}};
+    ASSERT_TRUE(Filter::ApplyJson(QJsonDocument(reply).toJson(), false, error));
+    QStringList longestFirst = words;
+    std::ranges::stable_sort(longestFirst, std::greater(), &QString::size);
+    const QString letters = "barkÄä*x ";
+    for (int round = 0; round < 500; ++round) {
+        QString text;
+        for (int i = 0; i < 12; ++i)
+            text += letters[app.random.RangeInt(0, static_cast<int>(letters.size()) - 1)];
+        QString expected = text;
+        for (const QString& word : longestFirst) {
+            for (qsizetype at = 0; (at = expected.indexOf(word, at, Qt::CaseInsensitive)) >= 0;
+                 at += word.size())
+                expected.replace(at, word.size(), QString(word.size(), '*'));
+        }
+        ASSERT_EQ(Filter::Mask(text), expected) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "battle/game_battle_manager.h"
+#include "community/chat/lobby_photon_chat_manager.h"
 #include "community/rankings/lobby_rank_ui.h"
 #include "community/rankings/ranking_popup_ui.h"
 #include "core/player/match_player_data.h"
@@ -13,6 +14,8 @@
 #include "economy/energy/lobby_energy_manager.h"
 #include "engine/net/qt_http_client.h"
 #include "game_test.h"
+#include "services/chat/qt_web_socket_network.h"
+#include "services/realtime/enet_network.h"
 #include "support/headless.h"
 
 namespace kestrun {
@@ -21,11 +24,16 @@ namespace {
 class AgainstRealServer : public testing::Test, public LogCapture {
 protected:
     /// Starts the game afresh, with the real HTTP client.
-    void StartTheGame(const QString& url) {
+    /// `realChat` takes the chat to the server too, over its own transport.
+    void StartTheGame(const QString& url, bool realChat = false) {
         game.emplace();
         game->app.settings.SetString(MatchPlayerData::PlayerUidKey, QString::fromStdString(NumberedUid(1)));
         game->app.Provide<HttpClient>(std::make_shared<QtHttpClient>());
         ServerAddress::Url() = url;
+        if (realChat) {
+            game->app.Provide<RealtimeNetwork>(std::make_shared<EnetNetwork>(url));
+            game->app.Provide<WebSocketNetwork>(std::make_shared<QtWebSocketNetwork>());
+        }
         StartGame(game->app);
     }
 
@@ -94,6 +102,65 @@ TEST_F(AgainstRealServer, TheGameRecoversWhenTheServerIsBack) {
     // The chat found no server either; it asks once in a run, as does the version check.
     TakeWarnings("[Chat Transport] Config load failed");
     EXPECT_EQ(TakeWarnings("[Update] Check failed: "), 1);
+}
+
+TEST_F(AgainstRealServer, AChatMessageThatFoundNoServerSaysSoAndGoesOutWhenItIsBack) {
+    server.Start();
+    StartTheGame(server.Url(), true);
+    LobbyPhotonChatManager* chat = nullptr;
+    ASSERT_TRUE(Await([&] {
+        chat = App().scenes.Find<LobbyPhotonChatManager>();
+        return chat && chat->Subscription().isSubscribed;
+    }));
+    const auto stateOfRow = [&] {
+        for (const auto& row : chat->MiniMessageItemsOnly()) {
+            const auto* item = row ? row->Get<LobbyChatMessageItemUI>() : nullptr;
+            if (item && item->CurrentData() && item->CurrentData()->Message == "are you there")
+                return std::optional(item->SendState());
+        }
+        return std::optional<ChatSendState>();
+    };
+
+    server.Stop(SIGKILL);
+    chat->SendChatText("are you there");
+    EXPECT_EQ(stateOfRow(), ChatSendState::Sending);
+    ASSERT_TRUE(Await([&] { return stateOfRow() == ChatSendState::Waiting; }));
+    EXPECT_THAT(game->ShownToasts().join("").toStdString(), testing::HasSubstr("Not sent yet"));
+    EXPECT_GE(TakeWarnings("[Chat] Save message failed: "), 1);
+
+    server.Start();
+    ASSERT_TRUE(Await([&] { return stateOfRow() == ChatSendState::Sent; }));
+    EXPECT_TRUE(chat->UnsentMessages().empty());
+    EXPECT_THAT(RawHttp().Call("chat_messages_v3.php?channel=global").body,
+                testing::HasSubstr("are you there"));
+    TakeWarnings("[Chat] Save message failed: ");
+    TakeWarnings("[Realtime Chat] ");
+    TakeWarnings("[Leaderboard] ");
+}
+
+TEST_F(AgainstRealServer, TheLeaderboardSaysItFailedAndLoadsOnOpeningOnceTheServerIsBack) {
+    StartTheGame(server.Url());
+    RankingPopupUI* rankings = nullptr;
+    const auto status = [&] {
+        const Label* label = rankings ? rankings->statusText.data() : nullptr;
+        return label && label->IsActive() ? label->Text() : QString();
+    };
+    ASSERT_TRUE(Await([&] {
+        rankings = App().scenes.Find<RankingPopupUI>();
+        return status() == App().localization.FindOrFallback({"leaderboard.failed"});
+    }));
+    TakeWarnings("[Leaderboard] ");
+
+    server.Start();
+    rankings->OpenPopup();
+    ASSERT_TRUE(Await([&] { return rankings->HasLoadedThisScene(); }));
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(rankings->myRankingItem->Object().IsActive());
+    EXPECT_TRUE(rankings->top1Item->Object().IsActive());
+    TakeWarnings("[Chat");
+    TakeWarnings("[Energy] ");
+    TakeWarnings("[Update] ");
+    TakeWarnings("[Leaderboard] ");
 }
 
 TEST_F(AgainstRealServer, OnlyACertificateThatVerifiesIsAccepted) {

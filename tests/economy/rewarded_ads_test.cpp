@@ -276,10 +276,16 @@ TEST_F(RewardedAds, ARefusalLoadsNothingAndTheButtonAsksAgain) {
     EXPECT_FALSE(ads->Banner());
     EXPECT_EQ(ads->initializations, 0);
 
-    // The player changes their mind in the privacy options that the button brings up.
+    // The button brings up the privacy options; a second refusal promises no ad.
+    EXPECT_THAT(Press(), testing::ElementsAre("Ads are off. Your energy comes back with time."));
+    EXPECT_EQ(consent->privacyForms, 1);
+    EXPECT_TRUE(ads->loads.empty());
+    TakeWarnings("[AdMob] Ads cannot be requested before consent is available.");
+
+    // There the player changes their mind.
     consent->allowsAds = true;
     EXPECT_THAT(Press(), testing::ElementsAre("Ad is loading"));
-    EXPECT_EQ(consent->privacyForms, 1);
+    EXPECT_EQ(consent->privacyForms, 2);
     Press();
     ASSERT_TRUE(ads->Showing());
 

@@ -40,8 +40,10 @@ TEST_F(MicrophonePermission, TheAnswerDecidesTheMatchAndAFinalOneIsRemembered) {
             EXPECT_FALSE(DialogShown());
             EXPECT_EQ(Stored(), test.stored);
             EXPECT_EQ(quick->IsMatching(), test.matches);
-            EXPECT_EQ(ShownToasts(),
-                      test.matches ? QStringList() : QStringList{"Microphone is required to play"});
+            // A refusal for good says where the microphone comes back.
+            EXPECT_EQ(ShownToasts().join("").startsWith("Microphone is required to play"), !test.matches);
+            EXPECT_EQ(ShownToasts().join("").contains("Microphone switch in Settings"),
+                      test.stored == "never");
             quick->CancelMatching();
             RunFor(2.5);
         }
@@ -62,7 +64,8 @@ TEST_F(MicrophonePermission, ARefusalForGoodIsUndoneInTheSettingsAndAMatchThenPl
         Tap(button);
         Step(2);
         EXPECT_FALSE(DialogShown()) << "not asked again";
-        EXPECT_EQ(ShownToasts(), QStringList{"Microphone is required to play"});
+        EXPECT_EQ(ShownToasts(), QStringList{"Microphone is required to play. Turn it back on with the "
+                                             "Microphone switch in Settings."});
         RunFor(2.5);
     }
 
@@ -84,6 +87,18 @@ TEST_F(MicrophonePermission, ARefusalForGoodIsUndoneInTheSettingsAndAMatchThenPl
     // Taking it back asks again at the next match, as a phone does after its settings withdrew it.
     ManagerSetting::SetMicrophoneAllowed(false);
     EXPECT_EQ(Stored(), "");
+}
+
+TEST_F(MicrophonePermission, EveryLanguageNamesTheSettingsMicrophoneSwitch) {
+    for (const Locale& locale : app.localization.AvailableLocales()) {
+        const auto& table = locale.tables.at("Table");
+        SCOPED_TRACE(locale.code.toStdString());
+        const QString text = table.at("mic.refused_for_good");
+        EXPECT_TRUE(text.contains(table.at("settings.microphone"), Qt::CaseInsensitive))
+            << text.toStdString();
+        // The settings' own title, in whatever case the sentence wants it.
+        EXPECT_TRUE(text.contains(table.at("settings.title"), Qt::CaseInsensitive)) << text.toStdString();
+    }
 }
 
 TEST_F(MicrophonePermission, TheFriendBattleAsksTooAndOneDialogServesBoth) {

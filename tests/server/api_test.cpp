@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include "game_test.h"
+#include "server/chat/default_banned_words.h"
 #include "server/errors.h"
 #include "support/real_server.h"
 
@@ -316,6 +319,30 @@ TEST_F(ServerApi, ChatIsKeptPerLanguageOnceAndBounded) {
     EXPECT_EQ(Profile(ann, "chat_messages"), "121");
 }
 
+TEST_F(ServerApi, NoStoredNameOrMessageHoldsWhatCouldMakeItPoseAsAnother) {
+    const std::string posing = "B\u200Bo\u202Eb\u2066";
+    Post("chat_messages_v3.php", {{"message_id", "1"},
+                                  {"player_uid", ann},
+                                  {"player_name", posing},
+                                  {"chat_channel", "en"},
+                                  {"message", std::string("hi\0\u200F there\u2069", 15)}});
+    const json::array stored = Get("chat_messages_v3.php?channel=en").at("messages").as_array();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(Pick(stored[0], "player_name message"), "Bob hi there");
+    EXPECT_EQ(Call("POST", "chat_messages_v3.php",
+                   serialize(json::object{{"player_uid", ann}, {"message", "\u200B\u202E"}}))
+                  .status,
+              400)
+        << "nothing left to say";
+
+    Post("submit_player_stats.php", {{"player_uid", bob}, {"player_name", posing}});
+    EXPECT_EQ(Pick(Get("leaderboard.php?player_uid=" + bob).at("me"), "player_name"), "Bob");
+    EXPECT_EQ(Pick(Post("check_player_name.php", {{"player_uid", ann}, {"player_name", posing}}),
+                   "available player_name"),
+              "0 Bob")
+        << "the same name as the server keeps it";
+}
+
 TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     Delta(ann, 20);
     Delta(bob, 20);
@@ -336,6 +363,26 @@ TEST_F(ServerApi, ABannedPlayerIsToldSoAndChangesNothing) {
     EXPECT_EQ(Pick(Post("submit_score.php", renamed), "status message band"), "error banned 1");
     EXPECT_EQ(Pick(Post("submit_player_stats.php", renamed), "status band"), "ok 1");
     EXPECT_EQ(Profile(ann, "pvp_matches player_name avatar_id"), "0  ");
+}
+
+TEST(DefaultBannedWords, OnlyWhatIsNeverPartOfAnOrdinaryWordIsMaskedEverywhere) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ass", false},      {"anal", false},   {"puta", false},  {"mierda", true}, {"scheiße", true},
+        {"乳", false},       {"他妈", false},   {"王八蛋", true}, {"개새끼", true}, {"ขี้", false},
+        {"กระดอ", true},     {"13.", false},    {"13点", false},  {"🖕", true},   {" ", false},
+        {"vete a la", true}, {"s ＆ m", false},
+    };
+    for (const auto& [word, maskable] : cases) EXPECT_EQ(IsMaskableEverywhere(word), maskable) << word;
+}
+
+TEST_F(ServerApi, TheDefaultWordsSpeakEveryListedLanguageUntilTheOperatorNamesOthers) {
+    std::set<std::string> words;
+    const json::value reply = Get("chat_bad_words.php");
+    for (const auto& word : reply.at("words").as_array()) words.insert(word.as_string().c_str());
+    EXPECT_GT(words.size(), 500);
+    for (const char* word : {"asshole", "fuck", "Mierda", "merde", "scheiße", "scheisse", "блядь", "王八蛋"})
+        EXPECT_TRUE(words.contains(word)) << word;
+    EXPECT_FALSE(words.contains("ass"));
 }
 
 TEST_F(ServerApi, TheOperatorsExampleReachesTheReplies) {
@@ -464,6 +511,27 @@ TEST(ServerSettingsFile, AMistakeIsNamed) {
             [&] { ServerSettings::Load(folder.filePath("server.json").toStdString()); },
             testing::ThrowsMessage<StartError>(testing::HasSubstr(std::string("server.json: ") + message)));
     }
+}
+
+TEST_F(ServerApi, OneAddressAddsNewPlayersOnlyAtTheBoundedPaceWhileKnownOnesAndOtherAddressesGoOn) {
+    std::uint32_t steady = 0;
+    server.steadyClock = [&] { return steady; };
+    const auto stats = [&](int number, const std::string& from) {
+        const json::object body{{"player_uid", NumberedUid(number)}, {"player_name", "P"}};
+        return server
+            .Handle({"POST", std::string(ApiPath) + "/submit_player_stats.php", serialize(body), from}, now)
+            .status;
+    };
+    int added = 0;
+    for (int number = 0; number < 10'000; ++number) added += stats(number, "10.1.1.1") == 200;
+    std::printf("New players from one address at once: %d of 10000\n", added);
+    EXPECT_EQ(added, Api::NewPlayersInABurst);
+    EXPECT_EQ(stats(0, "10.1.1.1"), 200) << "a known one";
+    EXPECT_EQ(stats(20'000, "10.1.1.2"), 200) << "another address";
+    EXPECT_EQ(stats(20'001, "10.1.1.1"), 429);
+    steady += static_cast<std::uint32_t>(1000 / Api::NewPlayersPerSecond);
+    EXPECT_EQ(stats(20'001, "10.1.1.1"), 200);
+    EXPECT_EQ(Get("leaderboard.php?limit=1").at("status"), "ok");
 }
 
 }  // namespace

@@ -81,6 +81,15 @@ TEST_F(ChatRules, APublishReachesEverySubscriberOfTheChannelInItsAudienceNamedBy
     EXPECT_TRUE(host.dropped == std::vector<PeerId>{ann});
 }
 
+TEST_F(ChatRules, NoNameOrMessageGoesOnWithWhatCouldMakeItPoseAsAnother) {
+    const PeerId ann = Subscriber("ann", "global");
+    Say(ann, Publish{"global", Map{{"n", "A\u200Bnn\u202E"}, {"m", std::string("hi\0 \u2066x\u2069", 11)}}});
+    EXPECT_EQ(std::get<Map>(std::get<ChannelMessages>(Heard(ann).at(0)).messages.at(0)),
+              (Map{{"n", "Ann"}, {"m", "hi x"}}));
+    Say(ann, Publish{"global", Text{"\u202Ewoof"}});
+    EXPECT_THAT(Messages(ann), ElementsAre("ann: woof"));
+}
+
 TEST_F(ChatRules, ASubscriptionIsAnsweredPerChannelAndAnUnprintableNameIsRefused) {
     const PeerId ann = Connect("ann");
     Say(ann, Subscribe{{"global", "bad\x01name", "global"}, 25});

@@ -425,6 +425,29 @@ TEST_F(RoomRules, OneAddressGuessingAsFastAsItMayLooksAtFewRoomsAndManyAddresses
     EXPECT_LT(found, rooms / 100);
 }
 
+TEST_F(RoomRules, AMasterWhoseFullQuickRoomNeverStartsIsMatchedWithNobodyForAWhile) {
+    const Properties quick{{"matchType", std::string("quick")}};
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "starts" : "never starts");
+        const PeerId master = Connect(), guest = Connect();
+        const std::string room = EnterRandom(master, quick);
+        ASSERT_EQ(EnterRandom(guest, quick), room);
+        if (starts) Say(master, RoomProperties{{{"battleStartTime", static_cast<std::int32_t>(now + 5000)}}});
+        // The guest gives up on its own bound; the master stays and makes a new room.
+        now += RoomService::QuickStartBoundMilliseconds;
+        Say(guest, Leave{});
+        Say(master, Leave{});
+        const std::string again = EnterRandom(master, quick);
+        const PeerId searcher = Connect();
+        EXPECT_EQ(EnterRandom(searcher, quick) == again, starts);
+        Say(searcher, Leave{});
+        now += RoomService::ShunMilliseconds;
+        const PeerId later = Connect();
+        EXPECT_EQ(EnterRandom(later, quick), again) << "and matched again after a while";
+        for (const PeerId peer : {master, later}) Say(peer, Leave{});
+    }
+}
+
 TEST_F(RoomRules, OnlyTheMasterDecidesTheRoomsAccessAndStartAndTheWinnerIsWrittenOnce) {
     const std::vector<PeerId> peers = GatherForBattle("yard");
     const PeerId master = peers[0], other = peers[1];

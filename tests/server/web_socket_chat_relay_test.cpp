@@ -59,6 +59,18 @@ TEST_F(ChatRelay, AFrameReachesTheChannelsOtherSubscribersRewrittenWithWhatThePr
     EXPECT_EQ(peers.Take(2).size(), 1);
 }
 
+TEST_F(ChatRelay, NoNameOrMessageGoesOnWithWhatCouldMakeItPoseAsAnother) {
+    Say(2, Subscription("subscribe", "en"));
+    peers.Take(2);
+    Say(1, R"({"type":"chat","channel":"en","n":"A\u200bnn\u202e","m":"hi\u0000\u2066 there\u2069",)"
+           R"("w":"\u200fRex"})");
+    const auto heard = peers.Take(2);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_THAT(heard[0], testing::HasSubstr(R"("n":"Ann",)"));
+    EXPECT_THAT(heard[0], testing::HasSubstr(R"("m":"hi there",)"));
+    EXPECT_THAT(heard[0], testing::HasSubstr(R"("w":"Rex",)"));
+}
+
 TEST_F(ChatRelay, SubscriptionsEndWithTheirUnsubscribeOrTheirConnection) {
     Say(1, Subscription("subscribe", "en"));
     Say(1, Subscription("subscribe", "en"));

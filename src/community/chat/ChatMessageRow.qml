@@ -34,7 +34,7 @@ GameObject {
     Label {
         name: "Text_Name"
         x: row.avatarSize + 30; y: row.compact ? 12 : 18
-        width: row.width - x - (time.visible ? 150 : 30)
+        width: row.width - x - (status.visible ? status.width + 40 : time.visible ? 150 : 30)
         height: row.compact ? 42 : 50
         fontFamily: Theme.anyScriptFont
         fontSize: row.compact ? 30 : 36
@@ -48,6 +48,17 @@ GameObject {
         fontFamily: Theme.anyScriptFont
         fontSize: 30
         color: Theme.disabled
+        horizontalAlignment: Text.AlignRight
+    }
+    // In the time's place: a message of ours that the server has not taken yet.
+    Label {
+        id: status
+        name: "Text_Status"
+        active: false
+        x: row.width - width - 26; y: row.compact ? 12 : 18; width: 300; height: row.compact ? 42 : 50
+        fontFamily: Theme.anyScriptFont
+        fontSize: 30
+        color: Theme.deepRed
         horizontalAlignment: Text.AlignRight
     }
     Label {

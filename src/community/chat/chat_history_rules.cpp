@@ -9,6 +9,7 @@
 #include "core/text/chat_bad_words_filter.h"
 #include "core/text/kestrun_localized_text.h"
 #include "engine/net/http_client.h"
+#include "engine/text.h"
 
 namespace kestrun {
 namespace {
@@ -34,14 +35,15 @@ QString ChatHistoryRules::HistoryAddress(const QString& chatHistoryUrl, int serv
 }
 
 std::optional<LobbyChatMessageData> ChatHistoryRules::ToMessageData(const ChatServerMessage& stored) {
-    if (IsBlank(stored.message)) return std::nullopt;
+    const QString message = PlainText(stored.message);
+    if (IsBlank(message)) return std::nullopt;
     return LobbyChatMessageData{
         .MessageId = stored.message_id,
         .SenderUid = OrIfBlank(stored.player_uid, "unknown"),
         .SenderName = IsBlank(stored.player_name) ? KestrunLocalizedText::Get("player.default", "Player")
                                                   : MatchPlayerData::FilterPlayerName(stored.player_name),
         .AvatarId = OrIfBlank(stored.avatar_id, MatchPlayerData::DefaultAvatarId),
-        .Message = ChatBadWordsFilter::Mask(stored.message),
+        .Message = ChatBadWordsFilter::Mask(message),
         .Channel = OrIfBlank(stored.chat_channel, OrIfBlank(stored.channel, ChatLanguages::GlobalKey)),
         .SentAt = ChatTime::ParseServerTime(stored),
         .DisplayTimeText = {},

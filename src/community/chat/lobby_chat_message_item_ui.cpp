@@ -32,12 +32,22 @@ void LobbyChatMessageItemUI::Show(const std::optional<LobbyChatMessageData>& dat
                                  : MatchPlayerData::FilterPlayerName(data->SenderName)));
     SetText(messageText, IsolateDirection(data->Message));
     SetText(timeText, OrIfBlank(data->DisplayTimeText, ChatTime::TimeText(data->SentAt)));
-    if (timeText) timeText->SetActive(showTime);
+    showsTime = showTime;
+    SetSendState(ChatSendState::Sent);
     if (avatarImage) {
         const Sprite sprite = avatarDatabase ? avatarDatabase->GetAvatarSprite(data->AvatarId) : Sprite();
         avatarImage->SetSprite(sprite);
         avatarImage->setEnabled(!sprite.isEmpty());
     }
+}
+
+void LobbyChatMessageItemUI::SetSendState(ChatSendState state) {
+    sendState = state;
+    const bool sent = state == ChatSendState::Sent;
+    if (timeText) timeText->SetActive(showsTime && sent);
+    if (!statusText) return;
+    statusText->SetActive(!sent);
+    statusText->SetTextKey(state == ChatSendState::Sending ? "chat.sending" : "chat.not_sent");
 }
 
 bool LobbyChatMessageItemUI::OpensProfileOnTap() const {
@@ -58,6 +68,7 @@ void LobbyChatMessageItemUI::BindMissingReferences() {
     if (!messageText) messageText = FindNamed<Label>(row, LabelDefaultName);
     if (!messageText) messageText = FindNamed<Label>(row, "Text_Message");
     if (!timeText) timeText = FindNamed<Label>(row, "Text_Time");
+    if (!statusText) statusText = FindNamed<Label>(row, "Text_Status");
 }
 
 void LobbyChatMessageItemUI::OnPointerClick() {

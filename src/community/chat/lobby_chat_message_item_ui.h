@@ -10,6 +10,15 @@
 
 namespace kestrun {
 
+/// What the server has said of a message of ours: a message that it has not taken is never shown as sent.
+enum class ChatSendState {
+    Sent,
+    Sending,
+    /// Unreachable: it goes out again when the chat is back.
+    Waiting,
+    Refused,
+};
+
 /// One message in a chat list: avatar, name, text and time. References that the template leaves out
 /// are found by name.
 class LobbyChatMessageItemUI : public Behaviour {
@@ -25,11 +34,16 @@ public:
     REFERENCE(Label, nameText)
     REFERENCE(Label, messageText)
     REFERENCE(Label, timeText)
+    REFERENCE(Label, statusText)
     FIELD(kestrun::LocalizedString, defaultPlayerNameText, "player.default")
     FIELD(bool, openProfileOnClick, true)
 
     void Show(const std::optional<LobbyChatMessageData>& data, const AvatarDatabase* avatarDatabase,
               bool showTime, bool openProfile = true, Callback<> override = {});
+
+    /// Shown in the place of the time; `Show` starts each row as sent.
+    void SetSendState(ChatSendState state);
+    ChatSendState SendState() const { return sendState; }
 
     const std::optional<LobbyChatMessageData>& CurrentData() const { return currentData; }
     /// Whether a tap opens the sender's profile: a real sender, and no override.
@@ -45,6 +59,8 @@ private:
 
     std::optional<LobbyChatMessageData> currentData;
     Callback<> clickOverride;
+    ChatSendState sendState = ChatSendState::Sent;
+    bool showsTime = true;
 };
 
 /// The date between the messages of two days.

@@ -1,4 +1,5 @@
 #include "community/chat/lobby_photon_chat_manager.h"
+#include "core/text/kestrun_localized_text.h"
 #include "engine/log.h"
 #include "engine/net/json_request.h"
 
@@ -28,6 +29,16 @@ void LobbyPhotonChatManager::InitializeLanguages() {
     subscription.channel = languages.GetPhotonChannelName(languages.selectedLanguageKey);
     RefreshLanguageTabs();
     RebuildLanguageList();
+    bindings.push_back(connect(&App().localization, &Localization::SelectedLocaleChanged, this, [this] {
+        RefreshLanguageTabs();
+        RebuildLanguageList();
+    }));
+}
+
+QString LobbyPhotonChatManager::TabLabel(const ChatLanguageDefinition& language) {
+    // Every other tab names its language in that language; the one for all speaks the player's.
+    if (language.key.compare(ChatLanguages::GlobalKey, Qt::CaseInsensitive) != 0) return language.label;
+    return KestrunLocalizedText::Get(QString("chat.global"), language.label);
 }
 
 void LobbyPhotonChatManager::RefreshLanguageTabs() {
@@ -43,7 +54,7 @@ void LobbyPhotonChatManager::RefreshLanguageTabs() {
             tab->Object().SetActive(false);
             continue;
         }
-        tab->Configure(language->key, language->label,
+        tab->Configure(language->key, TabLabel(*language),
                        language->key.compare(languages.selectedLanguageKey, Qt::CaseInsensitive) == 0,
                        {this, [this](const QString& key) { SelectLanguage(key); }});
     }
@@ -92,7 +103,7 @@ void LobbyPhotonChatManager::RebuildLanguageList() {
         if (siblings.indexOf(&row) != i && i < siblings.size()) row.stackBefore(siblings[i]);
         row.SetActive(true);
         const ChatLanguageDefinition* language = languages.Find(keys[i]);
-        item->Configure(language->key, language->label,
+        item->Configure(language->key, TabLabel(*language),
                         language->key.compare(languages.selectedLanguageKey, Qt::CaseInsensitive) == 0,
                         {this, [this](const QString& key) { SelectExtraLanguage(key); }});
     }

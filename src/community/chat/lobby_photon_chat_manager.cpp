@@ -139,8 +139,10 @@ void LobbyPhotonChatManager::OnSharedPhotonChatStateChange(int state) {
 
 void LobbyPhotonChatManager::OnSharedPhotonChatSubscribed(const QStringList& channels,
                                                           const QList<bool>& results) {
-    subscription.ApplySubscribed(channels, results);
+    const bool subscribed = subscription.ApplySubscribed(channels, results);
     PhotonDebugLog::Log("Realtime Chat subscribed: " + channels.join(","));
+    // The chat is back: what found no server goes out now.
+    if (subscribed) ResendWaitingMessages();
 }
 
 void LobbyPhotonChatManager::OnSharedPhotonChatUnsubscribed(const QStringList& /*channels*/) {

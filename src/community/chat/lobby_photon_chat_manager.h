@@ -9,6 +9,7 @@
 #include "community/chat/chat_message_cache.h"
 #include "community/chat/chat_transport.h"
 #include "community/chat/keyboard_lift.h"
+#include "community/chat/lobby_chat_message_item_ui.h"
 #include "core/player/avatar_database.h"
 #include "core/ui/chat_language_list_item_ui.h"
 #include "core/ui/dong_popup_khi_click_nen_toi_ui.h"
@@ -122,6 +123,8 @@ public:
     FIELD(bool, saveMessagesToServer, true)
     FIELD(int, serverHistoryLimit, 30)
     FIELD(float, serverHistoryOpenCooldownSeconds, 30)
+    /// How often messages that found no server are tried again, besides whenever the chat comes back.
+    FIELD(float, unsentRetrySeconds, 10)
     // Chat Filter
     FIELD(QString, chatBadWordsUrl, ChatBadWordsUrl())
     FIELD(bool, loadBadWordsFromServer, true)
@@ -162,6 +165,8 @@ public:
     const std::vector<QPointer<GameObject>>& SpawnedItems() const { return spawnedItems; }
     const QQueue<QPointer<GameObject>>& MessageItemsOnly() const { return messageItemsOnly; }
     const QQueue<QPointer<GameObject>>& MiniMessageItemsOnly() const { return miniMessageItemsOnly; }
+    /// Ours that the server has not taken, oldest first.
+    std::vector<LobbyChatMessageData> UnsentMessages() const;
     const std::vector<QPointer<ChatLanguageTabUI>>& LanguageTabs() const { return languageTabs; }
     const std::vector<QPointer<ChatLanguageListItemUI>>& SpawnedLanguageItems() const {
         return spawnedLanguageItems;
@@ -195,6 +200,7 @@ private:
     // Languages
     void InitializeLanguages();
     void RefreshLanguageTabs();
+    static QString TabLabel(const ChatLanguageDefinition& language);
     void RebuildLanguageList();
     void MarkSelectedLanguageRows();
     void SwitchPhotonChannel(const QString& previous, const QString& next);
@@ -220,6 +226,13 @@ private:
     // History
     Routine LoadServerHistoryRoutine(QString key);
     Routine SaveMessageToServer(LobbyChatMessageData message);
+    static ChatPayloadMap PayloadOf(const LobbyChatMessageData& message);
+    void SetSendState(const QString& messageId, ChatSendState state);
+    ChatSendState SendStateOf(const LobbyChatMessageData& message) const;
+    void ShowSendState(const QQueue<QPointer<GameObject>>& rows, const QString& messageId,
+                       ChatSendState state) const;
+    void ResendWaitingMessages();
+    Routine RetryUnsentMessages();
     void InitializeChatBadWords();
     Routine LoadChatBadWords();
     void ReapplyChatBadWordsToCachedMessages();
@@ -247,6 +260,13 @@ private:
     QSet<QString> renderedMessageIds;
     ChatMessageCache cache;
     ChatHistoryRules history;
+    struct Outgoing {
+        LobbyChatMessageData message;
+        ChatSendState state;
+        bool retried = false;
+    };
+    std::vector<Outgoing> outbox;
+    RoutineHandle unsentRetryRoutine;
     RoutineHandle serverHistoryLoadRoutine;
     RoutineHandle scrollRestoreRoutine;
     RoutineHandle languageContentRefreshRoutine;

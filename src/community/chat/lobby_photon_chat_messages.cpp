@@ -6,12 +6,16 @@
 #include "core/player/match_player_data.h"
 #include "core/realtime/photon_debug_log.h"
 #include "core/text/chat_bad_words_filter.h"
+#include "core/text/kestrun_localized_text.h"
 #include "core/ui/toast_manager.h"
 #include "engine/log.h"
 #include "engine/net/json_request.h"
+#include "engine/text.h"
 
 namespace kestrun {
 namespace {
+
+constexpr auto NotSentYetFallback = "Not sent yet. It goes out when the chat is back.";
 
 /// The text of a payload's key, or the fallback when it is missing or blank.
 QString ReadPayload(const ChatPayloadMap& map, const char* key, const QString& fallback) {
@@ -28,8 +32,9 @@ void DestroyRow(const QPointer<GameObject>& row) {
 // Sending
 
 QString LobbyPhotonChatManager::SanitizeMessage(const QString& text) const {
-    if (IsBlank(text)) return {};
-    return ChatBadWordsFilter::Mask(LeftWholeUnits(text.trimmed(), std::max(1, maxMessageCharacters)));
+    const QString plain = PlainText(text);
+    if (IsBlank(plain)) return {};
+    return ChatBadWordsFilter::Mask(LeftWholeUnits(plain.trimmed(), std::max(1, maxMessageCharacters)));
 }
 
 void LobbyPhotonChatManager::SendCurrentInput() {
@@ -75,22 +80,18 @@ void LobbyPhotonChatManager::SendChatText(const QString& text) {
         .SentAt = QDateTime::currentDateTimeUtc(),
         .DisplayTimeText = {},
     };
-    const ChatPayloadMap payload{
-        {MessageIdKey, message.MessageId}, {MessageKey, message.Message},
-        {NameKey, message.SenderName},     {AvatarKey, message.AvatarId},
-        {UidKey, message.SenderUid},       {TimeKey, ChatTime::RoundTrip(message.SentAt)},
-        {ChannelKey, message.Channel},
-    };
     LobbyChatMessageData shown = message;
     shown.DisplayTimeText = ChatTime::TimeText(message.SentAt);
 
-    if (!ready || ChatTransport::PublishMessage(subscription.channel, payload)) {
+    if (!ready || ChatTransport::PublishMessage(subscription.channel, PayloadOf(message))) {
+        if (!savingOff) outbox.push_back({shown, ChatSendState::Sending});
         AddMessage(shown);
         ScrollToBottom();
         if (!savingOff) StartRoutine(SaveMessageToServer(shown));
     } else {
         PhotonDebugLog::Log("Chat message was not sent through realtime transport, saving to VPS only");
         if (savingOff) return;
+        outbox.push_back({shown, ChatSendState::Sending});
         AddMessage(shown);
         ScrollToBottom();
         StartRoutine(SaveMessageToServer(shown));
@@ -98,6 +99,73 @@ void LobbyPhotonChatManager::SendChatText(const QString& text) {
     if (!inputField) return;
     inputField->SetText({});
     inputField->ActivateInputField();
+}
+
+ChatPayloadMap LobbyPhotonChatManager::PayloadOf(const LobbyChatMessageData& message) {
+    return {
+        {MessageIdKey, message.MessageId}, {MessageKey, message.Message},
+        {NameKey, message.SenderName},     {AvatarKey, message.AvatarId},
+        {UidKey, message.SenderUid},       {TimeKey, ChatTime::RoundTrip(message.SentAt)},
+        {ChannelKey, message.Channel},
+    };
+}
+
+// Until the server takes a message it may have reached nobody: a live publish to a server that has just
+// gone looks like any other. So only the saved copy counts as sent.
+
+std::vector<LobbyChatMessageData> LobbyPhotonChatManager::UnsentMessages() const {
+    std::vector<LobbyChatMessageData> unsent;
+    for (const auto& outgoing : outbox) unsent.push_back(outgoing.message);
+    return unsent;
+}
+
+ChatSendState LobbyPhotonChatManager::SendStateOf(const LobbyChatMessageData& message) const {
+    if (IsBlank(message.MessageId)) return ChatSendState::Sent;
+    const auto found = std::ranges::find(outbox, message.MessageId,
+                                         [](const Outgoing& outgoing) { return outgoing.message.MessageId; });
+    return found == outbox.end() ? ChatSendState::Sent : found->state;
+}
+
+void LobbyPhotonChatManager::SetSendState(const QString& messageId, ChatSendState state) {
+    const auto found = std::ranges::find(outbox, messageId,
+                                         [](const Outgoing& outgoing) { return outgoing.message.MessageId; });
+    if (found == outbox.end()) return;
+    if (state == ChatSendState::Sent) {
+        outbox.erase(found);
+    } else {
+        found->state = state;
+    }
+    ShowSendState(messageItemsOnly, messageId, state);
+    ShowSendState(miniMessageItemsOnly, messageId, state);
+}
+
+void LobbyPhotonChatManager::ShowSendState(const QQueue<QPointer<GameObject>>& rows, const QString& messageId,
+                                           ChatSendState state) const {
+    for (const auto& row : rows) {
+        auto* item = row ? row->Get<LobbyChatMessageItemUI>() : nullptr;
+        if (item && item->CurrentData() && item->CurrentData()->MessageId == messageId)
+            item->SetSendState(state);
+    }
+}
+
+void LobbyPhotonChatManager::ResendWaitingMessages() {
+    for (auto& outgoing : outbox) {
+        if (outgoing.state != ChatSendState::Waiting) continue;
+        // The same id: whoever got it already keeps one copy, and the server stores one.
+        if (IsChatReady()) ChatTransport::PublishMessage(subscription.channel, PayloadOf(outgoing.message));
+        outgoing.retried = true;
+        SetSendState(outgoing.message.MessageId, ChatSendState::Sending);
+        StartRoutine(SaveMessageToServer(outgoing.message));
+    }
+}
+
+Routine LobbyPhotonChatManager::RetryUnsentMessages() {
+    while (std::ranges::any_of(
+        outbox, [](const Outgoing& outgoing) { return outgoing.state == ChatSendState::Waiting; })) {
+        co_await RealSeconds(std::max(1.0f, unsentRetrySeconds));
+        ResendWaitingMessages();
+    }
+    unsentRetryRoutine = {};
 }
 
 // Receiving
@@ -128,7 +196,7 @@ LobbyChatMessageData LobbyPhotonChatManager::ParseMessage(const QString& sender,
             .SenderUid = ReadPayload(*map, UidKey, sender),
             .SenderName = MatchPlayerData::FilterPlayerName(ReadPayload(*map, NameKey, sender)),
             .AvatarId = ReadPayload(*map, AvatarKey, MatchPlayerData::DefaultAvatarId),
-            .Message = ChatBadWordsFilter::Mask(ReadPayload(*map, MessageKey, {})),
+            .Message = ChatBadWordsFilter::Mask(PlainText(ReadPayload(*map, MessageKey, {}))),
             .Channel = ReadPayload(*map, ChannelKey, languages.selectedLanguageKey),
             .SentAt = ChatTime::ParseUtcTime(ReadPayload(*map, TimeKey, {})),
             .DisplayTimeText = {},
@@ -139,7 +207,7 @@ LobbyChatMessageData LobbyPhotonChatManager::ParseMessage(const QString& sender,
             .SenderUid = sender,
             .SenderName = MatchPlayerData::FilterPlayerName(sender),
             .AvatarId = MatchPlayerData::DefaultAvatarId,
-            .Message = ChatBadWordsFilter::Mask(rawMessage.Text()),
+            .Message = ChatBadWordsFilter::Mask(PlainText(rawMessage.Text())),
             .Channel = languages.selectedLanguageKey,
             .SentAt = QDateTime::currentDateTimeUtc(),
             .DisplayTimeText = {},
@@ -193,7 +261,9 @@ void LobbyPhotonChatManager::AddMessageToMainList(const LobbyChatMessageData& me
     if (!row) return;
     std::erase(spawnedItems, row);
     auto* item = row->Get<LobbyChatMessageItemUI>();
-    (item ? *item : row->Add<LobbyChatMessageItemUI>()).Show(message, avatarDatabase, true);
+    if (!item) item = &row->Add<LobbyChatMessageItemUI>();
+    item->Show(message, avatarDatabase, true);
+    item->SetSendState(SendStateOf(message));
     spawnedItems.emplace_back(row);
     messageItemsOnly.enqueue(row);
 }
@@ -238,8 +308,9 @@ void LobbyPhotonChatManager::AddMessageToMiniList(const LobbyChatMessageData& me
     GameObject* row = TakeRow(miniMessageItemsOnly, std::max(1, miniMaxVisibleMessages), *miniContentRoot);
     if (!row) return;
     auto* item = row->Get<LobbyChatMessageItemUI>();
-    (item ? *item : row->Add<LobbyChatMessageItemUI>())
-        .Show(message, avatarDatabase, !hideTimeInMiniChat, false, {this, [this] { OpenChatPopup(); }});
+    if (!item) item = &row->Add<LobbyChatMessageItemUI>();
+    item->Show(message, avatarDatabase, !hideTimeInMiniChat, false, {this, [this] { OpenChatPopup(); }});
+    item->SetSendState(SendStateOf(message));
     miniMessageItemsOnly.enqueue(row);
 }
 
@@ -318,6 +389,12 @@ Routine LobbyPhotonChatManager::LoadServerHistoryRoutine(QString key) {
     const QString selected = ChatLanguages::NormalizeMessageChannel(languages.selectedLanguageKey);
     for (const auto& message : ChatHistoryRules::ProcessServerHistoryMessages(*reply->messages))
         cache.StoreMessageInCache(message.Channel, message, CacheCapacity(), selected);
+    // The server is back, and what it has not taken stays in view until it does.
+    for (const auto& outgoing : outbox) {
+        if (ChatLanguages::NormalizeMessageChannel(outgoing.message.Channel) == key)
+            cache.StoreMessageInCache(key, outgoing.message, CacheCapacity(), selected);
+    }
+    ResendWaitingMessages();
     if (key.compare(languages.selectedLanguageKey, Qt::CaseInsensitive) != 0) co_return;
     ClearContent();
     ClearMiniContent();
@@ -329,15 +406,28 @@ Routine LobbyPhotonChatManager::SaveMessageToServer(LobbyChatMessageData message
     JsonRequest<ChatSubmitResponse> request(chatHistoryUrl, ChatHistoryRules::SubmitRequestOf(message),
                                             RequestTimeoutSeconds);
     co_await request.Wait();
+    const auto sending = std::ranges::find(
+        outbox, message.MessageId, [](const Outgoing& outgoing) { return outgoing.message.MessageId; });
+    const bool firstTry = sending != outbox.end() && !sending->retried;
+    ChatSendState outcome = ChatSendState::Sent;
     if (!request.error.isEmpty()) {
         LogWarning("[Chat] Save message failed: " + request.error);
+        // A server that answered has refused it; one that did not may take it later.
+        const auto refusal = ReadJson<ChatSubmitResponse>(request.body.toStdString()).record;
+        outcome = refusal && refusal->status == "error" ? ChatSendState::Refused : ChatSendState::Waiting;
     } else if (!request.parseError.isEmpty()) {
         LogWarning("[Chat] Save response parse failed: " + request.parseError);
+        outcome = ChatSendState::Waiting;
     } else if (request.record) {
-        if (const auto banned = ChatHistoryRules::BanFromSubmitResponse(*request.record))
-            MatchPlayerData::SavePlayerBandStatus(*banned);
+        const auto banned = ChatHistoryRules::BanFromSubmitResponse(*request.record);
+        if (banned) MatchPlayerData::SavePlayerBandStatus(*banned);
+        if (banned.value_or(false)) outcome = ChatSendState::Refused;
         RefreshSendButtonState();
     }
+    SetSendState(message.MessageId, outcome);
+    if (outcome != ChatSendState::Waiting) co_return;
+    if (firstTry) ToastManager::Show(KestrunLocalizedText::Get("chat.not_sent_yet", NotSentYetFallback));
+    if (!unsentRetryRoutine) unsentRetryRoutine = StartRoutine(RetryUnsentMessages());
 }
 
 // The banned words

@@ -45,6 +45,16 @@ Popup {
             x: 40; y: 656; width: 840; height: 668
         }
 
+        // Loading, failed or empty: the player always learns which.
+        Label {
+            name: "LeaderboardStatus"
+            active: false
+            x: 80; y: 780; width: 760; height: 300
+            fontSize: 44
+            maximumLineCount: 4
+            color: Theme.deepBlue
+        }
+
         RankingRow { id: mine; name: "MyRanking"; x: 40; y: 1346; width: 840; color: Theme.glow }
 
         Button {

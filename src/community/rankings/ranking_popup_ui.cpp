@@ -1,5 +1,6 @@
 #include "community/rankings/ranking_popup_ui.h"
 
+#include "community/profile/profile_events.h"
 #include "core/player/match_player_data.h"
 #include "core/ui/banner_ad_popup_blocker.h"
 #include "engine/log.h"
@@ -7,6 +8,9 @@
 namespace kestrun {
 
 void RankingPopupUI::Start() {
+    if (!statusText && popup) {
+        if (GameObject* found = popup->FindDescendant("LeaderboardStatus")) statusText = found->Get<Label>();
+    }
     BannerAdPopupBlocker::EnsureOn(popup);
     if (hidePopupOnStart) SetActive(popup, false);
     const auto bind = [this](Button* button, void (RankingPopupUI::*operation)()) {
@@ -18,6 +22,13 @@ void RankingPopupUI::Start() {
     LoadRanking();
 }
 
+void RankingPopupUI::OnEnable() {
+    // The server learns a new name or picture with the statistics that the next load sends first.
+    const auto stale = [this] { hasLoadedThisScene = false; };
+    ListenWhileEnabled(&ProfileEvents::Instance(), &ProfileEvents::PlayerNameChanged, stale);
+    ListenWhileEnabled(&ProfileEvents::Instance(), &ProfileEvents::AvatarChanged, stale);
+}
+
 void RankingPopupUI::OnDestroy() {
     for (const auto& binding : std::exchange(bindings, {})) disconnect(binding);
 }
@@ -25,6 +36,9 @@ void RankingPopupUI::OnDestroy() {
 void RankingPopupUI::OpenPopup() {
     BannerAdPopupBlocker::Begin(popup);
     SetActive(popup, true);
+    // The server may be back since the last try, or the list older than others' changes.
+    if (hasLoadedThisScene && App().time.real - loadedAt >= reloadAfterSeconds) hasLoadedThisScene = false;
+    if (!hasLoadedThisScene) LoadRanking();
 }
 
 void RankingPopupUI::ClosePopup() {
@@ -40,6 +54,7 @@ void RankingPopupUI::LoadRanking() {
     }
     isLoading = true;
     HideAllRows();
+    ShowStatus("leaderboard.loading");
     if (!submitScoreBeforeLoad) return LoadLeaderboard();
     // Either way the leaderboard follows.
     LeaderboardApiClient::SubmitCurrentPlayerStats(
@@ -49,7 +64,11 @@ void RankingPopupUI::LoadRanking() {
 void RankingPopupUI::LoadLeaderboard() {
     LeaderboardApiClient::LoadLeaderboard(
         leaderboardLimit,
-        {this, [this](const LeaderboardResponse& reply) { HandleLeaderboardLoaded(reply); }},
+        {this,
+         [this](const LeaderboardResponse& reply) {
+             loadedAt = App().time.real;
+             HandleLeaderboardLoaded(reply);
+         }},
         {this, [this](const QString& error) { HandleLeaderboardFailed(error); }});
 }
 
@@ -58,8 +77,10 @@ void RankingPopupUI::HandleLeaderboardLoaded(const LeaderboardResponse& reply) {
     const LeaderboardResponse shown = reply;
     cachedResponse = shown;
     isLoading = false;
-    hasLoadedThisScene = true;
     const auto& top = shown.top;
+    // An empty list may be a server that has just begun again: the next opening asks once more.
+    hasLoadedThisScene = !top.empty();
+    ShowStatus(top.empty() ? "leaderboard.empty" : QString());
     Log("[Leaderboard] Ranking popup loaded. Top count: " + QString::number(top.size()));
 
     const auto entry = [&top](std::size_t i) {
@@ -114,7 +135,14 @@ void RankingPopupUI::HandleLeaderboardFailed(const QString& error) {
     gridGrowth.Stop();
     isLoading = false;
     HideAllRows();
+    ShowStatus("leaderboard.failed");
     LogWarning("[Leaderboard] Ranking popup failed: " + error);
+}
+
+void RankingPopupUI::ShowStatus(const QString& key) {
+    if (!statusText) return;
+    statusText->SetActive(!key.isEmpty());
+    if (!key.isEmpty()) statusText->SetTextKey(key);
 }
 
 void RankingPopupUI::HideAllRows() {

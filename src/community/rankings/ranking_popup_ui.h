@@ -2,6 +2,7 @@
 
 #include "community/rankings/ranking_rows.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 
 namespace kestrun {
 
@@ -31,8 +32,13 @@ public:
     REFERENCE(Button, openPopupButton)
     REFERENCE(Button, closePopupButton)
     REFERENCE(Button, secondClosePopupButton)
+    /// Says that the list loads, failed or is empty; found in the popup by name when not set.
+    REFERENCE(Label, statusText)
+    /// An opening after so long asks again, so that others' new names and pictures show.
+    FIELD(float, reloadAfterSeconds, 60)
 
     /// Loads, unless a load runs or one has succeeded in this scene: then it shows the kept reply again.
+    /// A failed or empty load is tried again when the popup opens.
     Q_INVOKABLE void LoadRanking();
     Q_INVOKABLE void OpenPopup();
     Q_INVOKABLE void ClosePopup();
@@ -44,6 +50,7 @@ public:
     bool HasLoadedThisScene() const { return hasLoadedThisScene; }
 
 protected:
+    void OnEnable() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -54,11 +61,14 @@ private:
     void ShowGridRows(qsizetype from);
     Routine GrowGrid();
     void HideAllRows();
+    /// No key hides the status.
+    void ShowStatus(const QString& key);
 
     RankingRows gridItems;
     RoutineHandle gridGrowth;
     bool isLoading = false;
     bool hasLoadedThisScene = false;
+    double loadedAt = 0;
     std::optional<LeaderboardResponse> cachedResponse;
     std::vector<QMetaObject::Connection> bindings;
 };

@@ -5,6 +5,7 @@
 #include "core/text/chat_bad_words_filter.h"
 #include "core/text/kestrun_localized_text.h"
 #include "engine/application.h"
+#include "engine/text.h"
 
 namespace kestrun {
 namespace {
@@ -68,13 +69,16 @@ QString MatchPlayerData::GenerateDefaultPlayerName() {
 }
 
 QString MatchPlayerData::FilterPlayerName(const QString& playerName) {
-    return IsBlank(playerName) ? KestrunLocalizedText::Get("player.default", "Player")
-                               : ChatBadWordsFilter::Mask(playerName);
+    // Whoever sent it, a name never poses as another by what it hides.
+    const QString plain = PlainText(playerName);
+    return IsBlank(plain) ? KestrunLocalizedText::Get("player.default", "Player")
+                          : ChatBadWordsFilter::Mask(plain);
 }
 
 void MatchPlayerData::SavePlayerName(const QString& playerName) {
-    SaveSetting(PlayerNameKey, IsBlank(playerName) ? GenerateDefaultPlayerName()
-                                                   : ChatBadWordsFilter::Mask(playerName.trimmed()));
+    const QString plain = PlainText(playerName);
+    SaveSetting(PlayerNameKey,
+                IsBlank(plain) ? GenerateDefaultPlayerName() : ChatBadWordsFilter::Mask(plain.trimmed()));
 }
 
 void MatchPlayerData::SavePlayerAvatarId(const QString& avatarId) {

@@ -33,8 +33,50 @@ ChatBadWordsFilter* ChatBadWordsFilter::Instance() {
 
 QString ChatBadWordsFilter::Mask(QString value) {
     if (!Instance()->loadedFromCache) LoadCached();
-    for (const QString& word : std::as_const(Instance()->Words)) MaskWord(value, word);
+    const ChatBadWordsFilter& self = *Instance();
+    if (value.isEmpty() || self.Words.isEmpty()) return value;
+    // Masking only takes occurrences away, so a word that is not in the text is not in any result.
+    for (const qsizetype index : self.WordsIn(value)) MaskWord(value, self.Words[index]);
     return value;
+}
+
+std::vector<qsizetype> ChatBadWordsFilter::WordsIn(const QString& value) const {
+    std::vector<qsizetype> found;
+    const QString folded = value.toCaseFolded();
+    if (folded.size() != value.size()) {
+        for (qsizetype i = 0; i < Words.size(); ++i) found.push_back(i);
+        return found;
+    }
+    std::vector<bool> occurs(static_cast<std::size_t>(Words.size()));
+    for (const qsizetype index : alwaysSearched) occurs[index] = true;
+    for (qsizetype at = 0; at + 1 < folded.size(); ++at) {
+        const auto bucket =
+            wordsByStart.constFind(quint32(folded[at].unicode()) << 16 | folded[at + 1].unicode());
+        if (bucket == wordsByStart.cend()) continue;
+        for (const qsizetype index : *bucket) {
+            if (!occurs[index] && QStringView(folded).sliced(at).startsWith(foldedWords[index]))
+                occurs[index] = true;
+        }
+    }
+    for (qsizetype i = 0; i < Words.size(); ++i) {
+        if (occurs[i]) found.push_back(i);
+    }
+    return found;
+}
+
+void ChatBadWordsFilter::IndexWords() {
+    foldedWords.clear();
+    wordsByStart.clear();
+    alwaysSearched.clear();
+    for (qsizetype i = 0; i < Words.size(); ++i) {
+        const QString folded = Words[i].toCaseFolded();
+        foldedWords.append(folded);
+        if (folded.size() < 2 || folded.size() != Words[i].size() || folded.contains('*')) {
+            alwaysSearched.push_back(i);
+        } else {
+            wordsByStart[quint32(folded[0].unicode()) << 16 | folded[1].unicode()].push_back(i);
+        }
+    }
 }
 
 void ChatBadWordsFilter::MaskWord(QString& value, const QString& word) {
@@ -63,6 +105,7 @@ bool ChatBadWordsFilter::ApplyJson(const QString& json, bool saveCache, QString&
     if (!error.isEmpty()) return false;
 
     Instance()->Words = UniqueLongestFirst(*reply->words);
+    Instance()->IndexWords();
     // Or the run's first mask would put the older, cached list back.
     Instance()->loadedFromCache = true;
     emit Instance()->WordsChanged();

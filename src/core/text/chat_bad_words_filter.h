@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -29,10 +30,18 @@ signals:
 
 private:
     static void MaskWord(QString& value, const QString& word);
+    /// Indices of the words that occur in `value`, in list order: the rest need no search of their own.
+    std::vector<qsizetype> WordsIn(const QString& value) const;
+    void IndexWords();
 
     /// Longest first, so that a word is never hidden by the stars of its own beginning.
     QStringList Words;
     bool loadedFromCache = false;
+    /// The words case-folded, and for each pair of first units, the words that begin with it.
+    QStringList foldedWords;
+    QHash<quint32, std::vector<qsizetype>> wordsByStart;
+    /// Too short for a pair, or holding the stars that masking leaves: searched in every text.
+    std::vector<qsizetype> alwaysSearched;
 };
 
 }  // namespace kestrun

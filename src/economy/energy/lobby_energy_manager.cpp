@@ -12,6 +12,7 @@ namespace {
 constexpr auto EnergyInitializedKey = "PlayerEnergyInitialized";
 constexpr auto EnergyKey = "PlayerEnergy";
 constexpr auto AdLoadingFallback = "Ad is loading";
+constexpr auto AdsOffFallback = "Ads are off. Your energy comes back with time.";
 constexpr auto AdLimitReachedFallback = "Daily ad limit reached";
 constexpr auto AdRewardFallback = "+5 <sprite name=\"Enegry\">";
 constexpr auto RewardSyncFailedFallback = "Reward sync failed";
@@ -178,11 +179,13 @@ bool LobbyEnergyManager::ShouldUseRewardedInterstitialFallback() const {
 }
 
 void LobbyEnergyManager::RequestRewardedAdConsent() {
-    const bool asked = Gate().AskFromPlayer({this, [this](bool ready) {
-                                                 Toast(adLoadingMessage, AdLoadingFallback);
-                                                 if (ready) LoadBothKinds();
-                                             }});
-    if (!asked) Toast(adLoadingMessage, AdLoadingFallback);
+    // A refusal promises no ad: the player learns where energy comes from instead.
+    // While a question is on screen already, its answer speaks.
+    Gate().AskFromPlayer({this, [this](bool ready) {
+                              if (!ready) return Toast(adsOffMessage, AdsOffFallback);
+                              Toast(adLoadingMessage, AdLoadingFallback);
+                              LoadBothKinds();
+                          }});
 }
 
 void LobbyEnergyManager::LoadRewardedAd() {

@@ -37,6 +37,7 @@ public:
     FIELD(QString, rewardedAdUnitId, "kestrun/rewarded")
     FIELD(QString, rewardedInterstitialAdUnitId, "kestrun/rewarded-interstitial")
     FIELD(kestrun::LocalizedString, adLoadingMessage, "energy.ad_loading")
+    FIELD(kestrun::LocalizedString, adsOffMessage, "energy.ads_off")
     FIELD(kestrun::LocalizedString, adCooldownMessage, "energy.ad_cooldown")
     FIELD(kestrun::LocalizedString, adLimitReachedMessage, "energy.ad_limit_reached")
     FIELD(kestrun::LocalizedString, adRewardMessage, "energy.reward")

@@ -91,7 +91,8 @@ void FriendBattleManager::OnMicrophonePermissionResult(bool granted) {
     microphonePermissionRoutine = {};
     FriendLog("Friend microphone permission: " + TrueOrFalse(granted));
     if (!granted) {
-        ToastManager::Show(GetLocalizedText(microphoneRequiredMessage, MicrophoneRequiredFallback));
+        ToastManager::Show(
+            MicrophonePermissionHelper::RefusalText(microphoneRequiredMessage, MicrophoneRequiredFallback));
     } else if (friendBattlePopup) {
         friendBattlePopup->SetActive(true);
         FriendLog("Friend Battle popup opened");

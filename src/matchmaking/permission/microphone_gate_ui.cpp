@@ -26,7 +26,8 @@ void MicrophoneGateUI::OnPermissionResult(bool granted) {
     permissionRoutine = {};
     SetButtonsInteractable(true);
     if (!granted) {
-        ToastManager::Show(KestrunLocalizedText::Get(microphoneRequiredMessage, MicrophoneRequiredFallback));
+        ToastManager::Show(
+            MicrophonePermissionHelper::RefusalText(microphoneRequiredMessage, MicrophoneRequiredFallback));
     }
 }
 

@@ -2,9 +2,17 @@
 
 #include <memory>
 
+#include "core/text/kestrun_localized_text.h"
 #include "services/device/permissions.h"
 
 namespace kestrun {
+
+QString MicrophonePermissionHelper::RefusalText(const LocalizedString& requiredMessage,
+                                                const QString& fallback) {
+    if (Permissions::IsDeniedForGood(MicrophonePermission))
+        return KestrunLocalizedText::Get(QString("mic.refused_for_good"), RefusedForGoodFallback);
+    return KestrunLocalizedText::Get(requiredMessage, fallback);
+}
 
 Routine MicrophonePermissionHelper::RequestPermission(Callback<bool> completed) {
     if (Permissions::IsGranted(MicrophonePermission)) {

@@ -151,7 +151,8 @@ void PvpMatchmakingManager::OnMicrophonePermissionResult(bool granted) {
     if (granted) {
         StartPvpMatchingAfterMicrophonePermission();
     } else {
-        ToastManager::Show(GetLocalizedText(microphoneRequiredMessage, MicrophoneRequiredFallback));
+        ToastManager::Show(
+            MicrophonePermissionHelper::RefusalText(microphoneRequiredMessage, MicrophoneRequiredFallback));
     }
 }
 

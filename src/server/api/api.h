@@ -1,5 +1,8 @@
 #pragma once
 
+#include "protocol/realtime/host.h"
+#include "protocol/realtime/rate_limit.h"
+#include "server/api/request.h"
 #include "server/net/http_server.h"
 #include "server/rooms/room_records.h"
 #include "server/server_settings.h"
@@ -17,8 +20,14 @@ public:
     Api(ServerSettings settings, const std::string& databasePath, RoomRecords* roomRecords = nullptr)
         : settings(std::move(settings)), database(databasePath), roomRecords(roomRecords) {}
 
+    // New players that one address may add: a carrier's newcomers, and not a table without end.
+    static constexpr float NewPlayersInABurst = 300;
+    static constexpr float NewPlayersPerSecond = 0.1F;
+
     /// A POST is one transaction, committed before its reply exists.
     HttpReply Handle(const HttpCall& call, UnixTime now);
+    /// Throws a `Refusal` when `uid` is new and its address has added its share of players.
+    void AdmitPlayer(const Request& request, const std::string& uid);
 
     // What the endpoints work on.
     ServerSettings settings;
@@ -28,6 +37,9 @@ public:
     ChatHistory chat{database};
     RoomRecords* roomRecords;
     ScorePace scorePace;
+    RateLimits<std::string> newPlayers{NewPlayersPerSecond, NewPlayersInABurst, 100'000};
+    /// Of the bounds, which must not follow the wall clock.
+    std::function<std::uint32_t()> steadyClock = SteadyMilliseconds;
 };
 
 }  // namespace kestrun

@@ -1,3 +1,4 @@
+#include "protocol/plain_text.h"
 #include "server/api/endpoints.h"
 
 namespace kestrun::endpoints {
@@ -20,6 +21,9 @@ std::string ChatMessages(Api& server, const Request& request) {
 std::string SaveChatMessage(Api& server, const Request& request) {
     auto sent = request.Body<api::ChatSubmitRequest<>>();
     sent.chat_channel = OrGlobal(sent.chat_channel);
+    // Nobody's message or name may pose as another's, or run across the rows around it.
+    sent.message = PlainText(sent.message);
+    sent.player_name = PlainText(sent.player_name);
     RequirePlayerUid(sent.player_uid);
     RequireShort(sent.message_id, "message_id");
     RequireShort(sent.avatar_id, "avatar_id");
@@ -32,6 +36,7 @@ std::string SaveChatMessage(Api& server, const Request& request) {
         return WriteJson(api::ChatSubmitResponse<>{.status = "error", .band = 1, .can_chat = 0});
     }
 
+    server.AdmitPlayer(request, sent.player_uid);
     server.players.Add({sent.player_uid, sent.player_name, sent.avatar_id}, request.now);
     if (server.chat.Add(sent, request.now)) server.players.CountChatMessage(sent.player_uid);
     return WriteJson(api::ChatSubmitResponse<>{.status = "ok", .band = 0, .can_chat = 1});

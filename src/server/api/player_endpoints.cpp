@@ -1,5 +1,6 @@
 #include <ctime>
 
+#include "protocol/plain_text.h"
 #include "server/api/endpoints.h"
 #include "server/store/energy_account.h"
 
@@ -61,8 +62,10 @@ std::string PlayerProfile(Api& server, const Request& request) {
 }
 
 std::string CheckPlayerName(Api& server, const Request& request) {
-    const auto sent = request.Body<api::NameCheckRequest<>>();
+    auto sent = request.Body<api::NameCheckRequest<>>();
     RequirePlayerUid(sent.player_uid);
+    // The name as the server would keep it, which the game then takes.
+    sent.player_name = PlainText(sent.player_name);
     const bool available = server.players.IsNameAvailable(sent.player_name, sent.player_uid);
     return WriteJson(api::NameCheckResponse<>{available ? "ok" : "duplicate", available, sent.player_name});
 }
@@ -92,6 +95,7 @@ std::string SubmitPhotonStatus(Api& server, const Request& request) {
     RequirePlayerUid(sent.player_uid);
     RequireShort(sent.platform, "platform");
     RequireShort(sent.app_version, "app_version");
+    server.AdmitPlayer(request, sent.player_uid);
     server.players.Add({sent.player_uid, sent.player_name, ""}, request.now);
     server.players.MarkOnline(sent, request.now);
     return PlainOk;

@@ -1,5 +1,6 @@
 #include <climits>
 
+#include "protocol/plain_text.h"
 #include "server/api/endpoints.h"
 
 namespace kestrun::endpoints {
@@ -14,7 +15,8 @@ bool TakeSubmit(Api& server, const Request& request, SubmitRequest& sent) {
     sent = request.Body<SubmitRequest>();
     RequirePlayerUid(sent.player_uid);
     RequireShort(sent.avatar_id, "avatar_id");
-    const Players::Identity identity{sent.player_uid, sent.player_name, sent.avatar_id};
+    const Players::Identity identity{sent.player_uid, PlainText(sent.player_name), sent.avatar_id};
+    server.AdmitPlayer(request, sent.player_uid);
     if (server.settings.Band(sent.player_uid)) {
         server.players.Add(identity, request.now);
         return false;
@@ -51,7 +53,7 @@ std::optional<std::string> ChangeOpponentScore(Api& server, const SubmitRequest&
     if (!server.roomRecords || !server.roomRecords->ClaimBattle(sent.player_uid, uid))
         return "no such battle";
     // Only introduced: a known player's name and avatar are theirs alone to change.
-    server.players.Add({uid, sent.opponent_player_name, sent.opponent_avatar_id}, now);
+    server.players.Add({uid, PlainText(sent.opponent_player_name), sent.opponent_avatar_id}, now);
     if (server.settings.Band(uid)) return "opponent banned";
     return ChangeScore(server, uid, std::min(0, sent.opponent_score_delta), now);
 }

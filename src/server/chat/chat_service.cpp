@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/plain_text.h"
+
 namespace kestrun {
 namespace {
 
@@ -87,9 +89,15 @@ bool ChatService::Handle(Client& client, chat::Publish& publish) {
         return false;
     }
     // Within the rules, and still more than the service passes on: what waits in the queues is bounded by
-    // what all publishers together may send, of which those beyond a fair share leave half to the others.
+    // what all publishers together may send, each within its fair share.
     const std::uint32_t now = clock();
     if (!TakeFairShare(client, now) || !relays.Take(now)) return true;
+    // Nothing in a name or a message may make it pose as another's.
+    if (auto* map = std::get_if<chat::Map>(&publish.content)) {
+        for (auto& [key, value] : *map) value = PlainText(value);
+    } else if (auto* text = std::get_if<chat::Text>(&publish.content)) {
+        text->text = PlainText(text->text);
+    }
     const chat::ServerMessage relayed =
         chat::ChannelMessages{publish.channel, {client.hello->userId}, {std::move(publish.content)}};
     // A host reports a connection that a send ended only from its poll, so the list holds still.

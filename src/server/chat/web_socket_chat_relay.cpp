@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "protocol/chat/web_socket_chat_envelope.h"
+#include "protocol/plain_text.h"
 
 namespace kestrun {
 namespace {
@@ -96,7 +97,11 @@ void WebSocketChatRelay::Handle(WebSocketPeer peer, Member& member, std::string_
         return Notify(peer, "subscribed", channel);
     }
 
-    // What we know of it, written afresh: never the sender's own bytes.
+    // What we know of it, written afresh: never the sender's own bytes, nor anything in them that could
+    // make a name or a message pose as another.
+    boost::mp11::mp_for_each<
+        boost::describe::describe_members<chat::WebSocketChatEnvelope<>, boost::describe::mod_public>>(
+        [&](auto member) { envelope.*member.pointer = PlainText(envelope.*member.pointer); });
     envelope.channel = channel;
     const SharedText relayed = Share(WriteJson(envelope));
     const auto listening = channels.find(channel);

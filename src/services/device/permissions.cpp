@@ -14,9 +14,13 @@ bool Permissions::IsGranted(const QString& permission) {
     return App().settings.GetString(KeyOf(permission)) == AllowedValue;
 }
 
+bool Permissions::IsDeniedForGood(const QString& permission) {
+    return App().settings.GetString(KeyOf(permission)) == NeverValue;
+}
+
 void Permissions::Request(const QString& permission, const Callback<Answer>& onAnswer) {
     if (IsGranted(permission)) return onAnswer(Answer::Granted);
-    if (App().settings.GetString(KeyOf(permission)) == NeverValue) return onAnswer(Answer::DeniedForGood);
+    if (IsDeniedForGood(permission)) return onAnswer(Answer::DeniedForGood);
 
     auto* prompt = App().scenes.Find<PermissionPrompt>();
     if (!prompt || !prompt->IsActiveAndEnabled()) {

@@ -15,6 +15,8 @@ public:
     static constexpr auto Microphone = "android.permission.RECORD_AUDIO";
 
     static bool IsGranted(const QString& permission);
+    /// Refused with "Don't ask again": only the settings give it back.
+    static bool IsDeniedForGood(const QString& permission);
     /// Answers at once what has been settled. Requests that come while the dialog is open share it.
     static void Request(const QString& permission, const Callback<Answer>& onAnswer);
     /// What a phone's settings do: a grant without a question, or a withdrawal after which the next

@@ -253,5 +253,37 @@ TEST_F(LeaderboardPopupTest, LoadsOnceAfterTheStatisticsAndAgainOnlyAfterAFailur
     TakeLines("Ranking popup loaded");
 }
 
+TEST_F(LeaderboardPopupTest, AFailedOrEmptyLoadSaysSoAndLoadsAgainWhenOpened) {
+    const auto status = [this] {
+        const Label* label = popup->statusText;
+        return label && label->IsActive() ? label->Text() : QString("-");
+    };
+    http->isDown = true;
+    Enter(5);
+    EXPECT_EQ(status(), App().localization.FindOrFallback({"leaderboard.failed"}));
+    TakeWarnings("[Leaderboard] ");
+    http->isDown = false;
+    Step(100);
+    EXPECT_EQ(http->Count("leaderboard.php"), 2) << "the client's own retry only";
+    Tap("Open");
+    EXPECT_EQ(status(), App().localization.FindOrFallback({"leaderboard.loading"}));
+    Step(4);
+    EXPECT_EQ(status(), "-");
+    EXPECT_EQ(Podium()[0], "1 Old Cerberus 3900 Legend");
+    popup->ClosePopup();
+    Tap("Open");
+    Step(4);
+    EXPECT_EQ(http->Count("leaderboard.php"), 3) << "loaded once is enough";
+
+    http->scripted = {{"", "{}"}, {"", R"({"status":"ok","top":[]})"}};
+    Enter(5);
+    EXPECT_EQ(status(), App().localization.FindOrFallback({"leaderboard.empty"}));
+    Tap("Open");
+    Step(4);
+    EXPECT_EQ(status(), "-") << "asked again";
+    EXPECT_EQ(Podium()[0], "1 Old Cerberus 3900 Legend");
+    TakeLines("Ranking popup loaded");
+}
+
 }  // namespace
 }  // namespace kestrun
