@@ -463,14 +463,19 @@ TEST_F(RoomRules, AMasterWhoseFullQuickRoomNeverStartsIsMatchedWithNobodyForAWhi
     const Properties quick{{"matchType", std::string("quick")}};
     for (const bool starts : {true, false}) {
         SCOPED_TRACE(starts ? "starts" : "never starts");
-        const PeerId master = Connect(), guest = Connect();
-        const std::string room = EnterRandom(master, quick);
+        const PeerId firstMaster = Connect(), guest = Connect();
+        Say(firstMaster, Prove{records.tickets.Issue(NumberedUid(starts ? 1 : 2), records.clock())});
+        const std::string room = EnterRandom(firstMaster, quick);
         ASSERT_EQ(EnterRandom(guest, quick), room);
-        if (starts) Say(master, RoomProperties{{{"battleStartTime", static_cast<std::int32_t>(now + 5000)}}});
-        // The guest gives up on its own bound; the master stays and makes a new room.
+        if (starts)
+            Say(firstMaster, RoomProperties{{{"battleStartTime", static_cast<std::int32_t>(now + 5000)}}});
+        // The guest gives up on its own bound; and the master makes a new room.
         now += RoomService::QuickStartBoundMilliseconds;
         Say(guest, Leave{});
-        Say(master, Leave{});
+        // It comes back on a new connection, under the id that it proves.
+        Say(firstMaster, Leave{});
+        const PeerId master = Connect();
+        Say(master, Prove{records.tickets.Issue(NumberedUid(starts ? 1 : 2), records.clock())});
         const std::string again = EnterRandom(master, quick);
         const PeerId searcher = Connect();
         EXPECT_EQ(EnterRandom(searcher, quick) == again, starts);
