@@ -84,8 +84,11 @@ public:
     void MayHost() {
         if (dice.Chance(0.7)) Want(Intent::HostFriend, dice.RoomNumber());
     }
-    /// The number the rival has told, if its room is made or on the way.
-    QString ToldNumber() const { return hosting; }
+    /// The number the rival has told, if its room is made or on the way: the server draws a made room's.
+    QString ToldNumber() const {
+        const bool isMade = !hosting.isEmpty() && peer && peer->InRoom();
+        return isMade ? peer->CurrentRoom()->name : hosting;
+    }
 
     /// Back where a player between battles is: out of any room, on the master server, where a search
     /// still finds a room. False when that is out of reach.

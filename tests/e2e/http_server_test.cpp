@@ -12,10 +12,12 @@ namespace {
 
 class HttpSockets : public testing::Test {
 protected:
-    void Serve(std::chrono::milliseconds deadline, int connectionsPerAddress = 256) {
+    void Serve(std::chrono::milliseconds deadline, int connectionsPerAddress = 256,
+               int maxConnections = 10'000) {
         server.emplace(HttpOptions{.listen = PrivateAddress(),
                                    .deadline = deadline,
-                                   .connectionsPerAddress = connectionsPerAddress});
+                                   .connectionsPerAddress = connectionsPerAddress,
+                                   .maxConnections = maxConnections});
         server->Serve([](const HttpCall& call) { return HttpReply{200, call.method + call.body}; });
     }
 
@@ -122,6 +124,26 @@ TEST_F(HttpSockets, OverTlsTheConnectionsBeyondTheLimitAreToldSoToo) {
     }
     held.pop_back();
     EXPECT_TRUE(WaitFor([&] { return call() == "HTTP/1.1 200 OK GET"; }));
+}
+
+TEST_F(HttpSockets, AFullServerClosesTheIdlestConnectionOfTheAddressThatHoldsTheMostForANewcomer) {
+    Serve(std::chrono::seconds(60), 100, 6);
+    // Four of one address and two of another take every place; the first one of the four is the idlest.
+    std::vector<std::unique_ptr<RawHttp>> held;
+    for (const char* from : {"127.0.0.5", "127.0.0.5", "127.0.0.5", "127.0.0.5", "127.0.0.6", "127.0.0.6"}) {
+        held.push_back(std::make_unique<RawHttp>(0, from));
+        ASSERT_EQ(held.back()->Call("echo").status, 200);
+    }
+    for (std::size_t i = 1; i < held.size(); ++i) ASSERT_EQ(held[i]->Call("echo").status, 200);
+
+    // A newcomer is served, and the idlest of the four is closed for it.
+    RawHttp newcomer(0, "127.0.0.7");
+    EXPECT_EQ(newcomer.Call("echo", "1").body, "POST1");
+    EXPECT_EQ(held[0]->Call("echo").status, 0);
+    for (std::size_t i = 1; i < held.size(); ++i) EXPECT_EQ(held[i]->Call("echo").status, 200) << i;
+    // One of an address that would then hold as many as the most is refused.
+    held.push_back(std::make_unique<RawHttp>(0, "127.0.0.6"));
+    EXPECT_EQ(held.back()->Call("echo").status, 503);
 }
 
 TEST_F(HttpSockets, AChatPeerThatFloodsWithPingsIsDroppedAndTheRestTalkOn) {

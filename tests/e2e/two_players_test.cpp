@@ -100,8 +100,9 @@ TEST_F(TwoPlayers, PlayAFriendBattleThatChangesNoPoints) {
     DesktopGame& guest = StartPlayer(false);
     host.BeginMatch(FriendButton, "Friend microphone permission");
     host.Tap(CreateRoomButton);
-    ASSERT_TRUE(host.WaitForLine("Friend create room popup opened. RoomId="));
-    const QString number = QRegularExpression("RoomId=(\\d{6})").match(host.Log()).captured(1);
+    // The number that the server drew, as the popup shows it.
+    ASSERT_TRUE(host.WaitForLine("Friend created room "));
+    const QString number = QRegularExpression("Friend created room (\\d{6})").match(host.Log()).captured(1);
 
     guest.BeginMatch(FriendButton, "Friend microphone permission");
     guest.Tap(JoinRoomButton);

@@ -77,9 +77,10 @@ TEST_F(FriendBattle, AJoinerTypesTheNumberAndFollowsTheMaster) {
     ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 2));
     OtherPublishes();
 
-    TypeRoomNumber("  654321 ");
+    const QString number = other.CurrentRoom()->name;
+    TypeRoomNumber("  " + number + " ");
     ASSERT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 5));
-    EXPECT_EQ(Rooms().CurrentRoom()->name, "654321");
+    EXPECT_EQ(Rooms().CurrentRoom()->name, number);
     ASSERT_TRUE(RunUntil([this] { return Shown("Play_Matching"); }, 1));
     EXPECT_FALSE(Shown("JoinRoomPopup"));
     ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("Friend non-master waiting") > 0; }, 3));
@@ -94,7 +95,7 @@ TEST_F(FriendBattle, AJoinerWhoseMasterNeverLoadsFallsBackAsAQuickMatchDoes) {
     OtherConnects();
     other.CreateRoom("222333", FriendRoom);
     ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 2));
-    TypeRoomNumber("222333");
+    TypeRoomNumber(other.CurrentRoom()->name);
     ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("Friend non-master waiting") > 0; }, 5));
     RunFor(6.5);
     EXPECT_EQ(LogCapture::TakeLines("Friend scene sync fallback: still waiting for master scene sync."), 1);
@@ -109,7 +110,7 @@ TEST_F(FriendBattle, AJoinerWhoseMasterStaysButNeverLoadsGivesUpAfterTheGuestsBo
     OtherConnects();
     other.CreateRoom("444555", FriendRoom);
     ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 2));
-    TypeRoomNumber("444555");
+    TypeRoomNumber(other.CurrentRoom()->name);
     ASSERT_TRUE(RunUntil([] { return LogCapture::TakeLines("Friend non-master waiting") > 0; }, 5));
     const std::optional<double> left = RunUntil([] { return !Rooms().InRoom(); }, 30);
     ASSERT_TRUE(left);
@@ -221,7 +222,7 @@ TEST_F(FriendBattle, ADisconnectDuringTheRequestSendsItAgainOnReconnect) {
     EXPECT_EQ(Rooms().CurrentRoom()->name, TextOf("RoomId"));
 }
 
-TEST_F(FriendBattle, ATakenNumberIsReplacedAtOnce) {
+TEST_F(FriendBattle, TheRoomShowsTheNumberThatTheServerDrewEvenWhenTheAskedOneIsTaken) {
     OtherConnects();
     // The number that the seeded draw gives first, whatever the lobby has drawn already.
     app.random = Random(1);
@@ -231,10 +232,31 @@ TEST_F(FriendBattle, ATakenNumberIsReplacedAtOnce) {
     ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 2));
 
     CreateRoom();
+    // Nothing to copy or show before the room is there.
+    EXPECT_EQ(TextOf("RoomId"), "");
+    QGuiApplication::clipboard()->setText("before");
+    Tap("CopyRoomId");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     ASSERT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 5));
-    EXPECT_EQ(LogCapture::TakeLines("Friend create room failed"), 1);
-    EXPECT_NE(Rooms().CurrentRoom()->name, first);
+    EXPECT_EQ(LogCapture::TakeLines("Friend create room failed"), 0);
+    EXPECT_NE(Rooms().CurrentRoom()->name, other.CurrentRoom()->name);
     EXPECT_EQ(TextOf("RoomId"), Rooms().CurrentRoom()->name);
+    Tap("CopyRoomId");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Rooms().CurrentRoom()->name);
+}
+
+TEST_F(FriendBattle, CreatesThatAreRefusedGiveUpAfterAFewWithAMessage) {
+    CreateRoom();
+    // Whatever the service refuses, the flow tries a new number a few times, and then says so.
+    for (int refusal = 0; refusal < FriendBattleManager::MaxCreateAttempts; ++refusal)
+        emit Rooms().CreateRoomFailed(static_cast<int>(rooms::Failure::BadOptions), "Bad room options");
+    EXPECT_THAT(ShownToasts(), testing::ElementsAre("Can't make a room right now"));
+    EXPECT_FALSE(Shown("CreateRoomPopup"));
+    EXPECT_FALSE(friends->IsFriendBattleActive());
+    LogCapture::TakeLines("Friend creating room");
+    RunFor(5);
+    EXPECT_EQ(LogCapture::TakeLines("Friend creating room"), 0);
+    EXPECT_FALSE(Rooms().InRoom());
 }
 
 TEST_F(FriendBattle, TheTwoWaysIntoABattleNeverRunTogether) {
@@ -260,7 +282,7 @@ TEST_F(FriendBattle, TheTwoWaysIntoABattleNeverRunTogether) {
     OtherConnects();
     other.CreateRoom("424242", FriendRoom);
     ASSERT_TRUE(RunUntil([this] { return other.InRoom(); }, 2));
-    TypeRoomNumber("424242");
+    TypeRoomNumber(other.CurrentRoom()->name);
     ASSERT_TRUE(RunUntil([this] { return friends->IsEnteringGame(); }, 5));
     quick->StartPvpMatching();
     EXPECT_EQ(LogCapture::TakeLines("PvP ignored: another match is entering the battle"), 1);

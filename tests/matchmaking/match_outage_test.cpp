@@ -61,7 +61,8 @@ protected:
         } else {
             Tap("FriendBattle");
             Tap("JoinRoom");
-            Named<InputField>("RoomIdInput").SetText(FriendRoomNumber);
+            // The number that the server drew for the opponent's room.
+            Named<InputField>("RoomIdInput").SetText(opponent->CurrentRoom()->name);
             Tap("EnterRoom");
         }
         ASSERT_TRUE(RunUntil([] { return Rooms().InRoom(); }, 5));

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include "game_test.h"
 #include "server/chat/default_banned_words.h"
 #include "server/errors.h"
@@ -731,6 +733,27 @@ TEST(ServerSettingsFile, AMistakeIsNamed) {
             [&] { ServerSettings::Load(folder.filePath("server.json").toStdString()); },
             testing::ThrowsMessage<StartError>(testing::HasSubstr(std::string("server.json: ") + message)));
     }
+}
+
+TEST_F(ServerApi, OneAddressAddsNewPlayersOnlyAtTheBoundedPaceWhileKnownOnesAndOtherAddressesGoOn) {
+    std::uint32_t steady = 0;
+    server.steadyClock = [&] { return steady; };
+    const auto stats = [&](int number, const std::string& from) {
+        const json::object body{{"player_uid", NumberedUid(number)}, {"player_name", "P"}};
+        return server
+            .Handle({"POST", std::string(ApiPath) + "/submit_player_stats.php", serialize(body), from}, now)
+            .status;
+    };
+    int added = 0;
+    for (int number = 0; number < 10'000; ++number) added += stats(number, "10.1.1.1") == 200;
+    std::printf("New players from one address at once: %d of 10000\n", added);
+    EXPECT_EQ(added, Api::NewPlayersInABurst);
+    EXPECT_EQ(stats(0, "10.1.1.1"), 200) << "a known one";
+    EXPECT_EQ(stats(20'000, "10.1.1.2"), 200) << "another address";
+    EXPECT_EQ(stats(20'001, "10.1.1.1"), 429);
+    steady += static_cast<std::uint32_t>(1000 / Api::NewPlayersPerSecond);
+    EXPECT_EQ(stats(20'001, "10.1.1.1"), 200);
+    EXPECT_EQ(Get("leaderboard.php?limit=1").at("status"), "ok");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+
 #include "support/fake_host.h"
 
 // In chat's own namespace, whose names then come before those that other tests bring in.
@@ -188,19 +190,43 @@ TEST_F(ChatRules, APublisherWithinTheRateIsNeverCutOff) {
     EXPECT_FALSE(IsDropped(ann));
 }
 
-TEST_F(ChatRules, ManyPublishersWithinTheirRatesAreRelayedNoFasterThanTheServiceAllows) {
-    // 300 players on one channel, each publishing as fast as its own rate allows, for ten seconds.
-    std::vector<PeerId> players;
-    for (int i = 0; i < 300; ++i) players.push_back(Subscriber("p" + std::to_string(i), "global"));
-    for (int tenth = 0; tenth < 100; ++tenth, now += 100) {
-        for (const PeerId player : players) {
-            if (tenth % 5 == 0) Say(player, Publish{"global", Text{"woof"}});
+TEST_F(ChatRules,
+       ManyPublishersWithinTheirRatesAreRelayedNoFasterThanTheServiceAllowsAndAFriendStillGetsThrough) {
+    const struct {
+        int publishers;
+        int talkerHearsAtLeast;
+    } cases[] = {
+        // Some sixty at their full rates: a player who talks is heard in full.
+        {60, 10},
+        // Hundreds: no more than the service's rate in all, of which a talker has a fair part.
+        {300, 2},
+    };
+    for (const auto& crowd : cases) {
+        SCOPED_TRACE(crowd.publishers);
+        std::vector<PeerId> players;
+        for (int i = 0; i < crowd.publishers; ++i)
+            players.push_back(Subscriber("p" + std::to_string(i), "global"));
+        const PeerId talker = Subscriber("pal", "global");
+        for (int tenth = 0; tenth < 100; ++tenth, now += 100) {
+            for (const PeerId player : players) {
+                const int perTenth = static_cast<int>(chat::MaxPublishesPerSecond) / 2;
+                if (tenth % 5 < perTenth) Say(player, Publish{"global", Text{"woof"}});
+            }
+            if (tenth % 10 == 5) Say(talker, Publish{"global", Text{"hi"}});
         }
+        const std::vector<std::string> heard = Messages(talker);
+        EXPECT_LE(heard.size(), ChatService::RelayBurst + 10 * ChatService::RelaysPerSecond);
+        EXPECT_GE(heard.size(), ChatService::SharedPart * 10 * ChatService::RelaysPerSecond);
+        const auto fromTalker = std::ranges::count(heard, "pal: hi");
+        std::printf("A player among %d publishers at their full rates: %d of 10 messages relayed\n",
+                    crowd.publishers, static_cast<int>(fromTalker));
+        EXPECT_GE(fromTalker, crowd.talkerHearsAtLeast);
+        EXPECT_TRUE(host.dropped.empty());
+        for (const PeerId peer : players) host.Disconnect(service, peer, DisconnectCause::ClosedByClient);
+        host.Disconnect(service, talker, DisconnectCause::ClosedByClient);
+        host.dropped.clear();
+        now += 60'000;
     }
-    const std::size_t heard = Messages(players[0]).size();
-    EXPECT_LE(heard, ChatService::RelayBurst + 10 * ChatService::RelaysPerSecond);
-    EXPECT_GE(heard, 10 * ChatService::RelaysPerSecond);
-    EXPECT_TRUE(host.dropped.empty());
 }
 
 }  // namespace

@@ -198,6 +198,39 @@ TEST(RealtimeOrigins, OneAddressTakesOnlyItsShareOfSlotsAndHandshakesWhileAnothe
     EXPECT_EQ(other.Next(poll).type, ENET_EVENT_TYPE_CONNECT);
 }
 
+TEST(RealtimeOrigins, AFullHostMakesRoomForAnotherAddressAtTheCostOfTheIdlestPeerOfTheBusiestOne) {
+    const Address address{PrivateAddress().host, 17716};
+    const auto server = EnetHost::Listen(address, 6, {.peers = 6});
+    ASSERT_TRUE(server);
+    RoomService service(*server);
+    // Four idle peers of one address and two of another fill it; one of the four then talks.
+    std::vector<std::unique_ptr<RealtimePeer>> peers;
+    for (const char* from : {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4"})
+        peers.push_back(std::make_unique<RealtimePeer>(address, from));
+    const auto poll = [&] {
+        server->Poll(service);
+        for (const auto& peer : peers) peer->Poll();
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        poll();
+        return std::ranges::all_of(peers, [](const auto& peer) { return peer->isConnected; });
+    }));
+    for (int i = 1; i < 4; ++i) peers[i]->Say(Hello{{"kestrun", "eu", "1.0"}});
+    WaitFor([&] { return poll(), false; }, 1);
+
+    // A newcomer of the second address takes the place of the first's idle one; a third of the second
+    // address would hold as many as the first, so it is refused.
+    for (const char* from : {"127.0.0.4", "127.0.0.4"}) {
+        peers.push_back(std::make_unique<RealtimePeer>(address, from));
+        ASSERT_TRUE(WaitFor([&] { return poll(), peers.back()->isConnected || peers.back()->endedBy; }));
+        WaitFor([&] { return poll(), false; }, 1);
+    }
+    EXPECT_TRUE(peers[6]->isConnected && !peers[6]->endedBy);
+    EXPECT_EQ(peers[0]->endedBy, DisconnectCause::ServerFull);
+    for (int i = 1; i < 6; ++i) EXPECT_FALSE(peers[i]->endedBy) << i;
+    EXPECT_EQ(peers[7]->endedBy, DisconnectCause::ServerFull);
+}
+
 TEST_F(RealtimeSockets, APeerThatStopsReadingIsDroppedAfterFiveSecondsAndTheRoomTalksOn) {
     using Clock = std::chrono::steady_clock;
     Start();

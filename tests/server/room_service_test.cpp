@@ -2,7 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <deque>
+#include <random>
+
 #include "support/fake_host.h"
+#include "support/real_server.h"
 
 namespace kestrun {
 namespace {
@@ -313,32 +318,173 @@ TEST_F(RoomRules, WhenTheMasterLeavesTheEarliestOfTheOthersIsMaster) {
 
 TEST_F(RoomRules, GuessingRoomNumbersFromOneAddressSoonFindsNothingWhileOthersStillJoin) {
     const PeerId friendly = Connect();
-    Enter(friendly, {Entry::Create, "", "123456", {.maxPlayers = 2, .isVisible = false}});
+    const std::string room = std::get<std::string>(
+        Enter(friendly, {Entry::Create, "", "123456", {.maxPlayers = 2, .isVisible = false}}));
     // 300 peers of one address, each guessing in turn.
     std::vector<PeerId> guessers;
     for (int i = 0; i < 300; ++i) {
         host.origins[nextPeer] = 7;
         guessers.push_back(Connect());
     }
-    int failures = 0;
-    for (int round = 0; round < 10; ++round) {
-        for (const PeerId guesser : guessers) {
-            const auto number = std::to_string(100000 + round * 300 + static_cast<int>(guesser));
-            failures += Enter(guesser, {Entry::Join, "", number}) == Outcome{Failure::NoSuchRoom};
-        }
-    }
-    EXPECT_EQ(failures, 3000);
-    EXPECT_EQ(Enter(guessers[0], {Entry::Join, "", "123456"}), Outcome{Failure::NoSuchRoom});
-    // Nor does making rooms tell which names are taken.
-    EXPECT_EQ(Enter(guessers[2], {Entry::Create, "", "654321"}), Outcome{Failure::NameTaken});
+    const auto guess = [&](int number) {
+        return Enter(guessers[number % 300], {Entry::Join, "", std::to_string(number)});
+    };
+    for (int number = 200000; number < 203000; ++number)
+        EXPECT_EQ(guess(number), Outcome{Failure::NoSuchRoom});
+    EXPECT_EQ(guess(std::stoi(room)), Outcome{Failure::NoSuchRoom});
     EXPECT_TRUE(host.dropped.empty());
 
-    // The budget comes back slowly, one try at a time; another address was never short of one.
-    now += 5000;
-    EXPECT_EQ(Enter(guessers[1], {Entry::Join, "", "654321"}), Outcome{Failure::NoSuchRoom});
-    EXPECT_EQ(Enter(guessers[1], {Entry::Join, "", "123456"}), Outcome{Failure::NoSuchRoom});
+    // Making rooms tells nothing either: the server draws a room's number, and a create costs nothing.
+    const Outcome made = Enter(guessers[2], {Entry::Create, "", room});
+    ASSERT_TRUE(std::holds_alternative<std::string>(made));
+    EXPECT_NE(std::get<std::string>(made), room);
+    EXPECT_EQ(std::get<std::string>(made).size(), 6);
+    EXPECT_NE(std::get<std::string>(made)[0], '0');
+
+    // The budget comes back slowly, a try in so many seconds; another address was never short of one.
+    now += static_cast<Clock>(1000 / RoomService::ProbesOfAnAddressPerSecond) + 1;
+    EXPECT_EQ(guess(654321), Outcome{Failure::NoSuchRoom});
+    EXPECT_EQ(guess(std::stoi(room)), Outcome{Failure::NoSuchRoom});
     for (int typo = 0; typo < 5; ++typo) Enter(Connect(), {Entry::Join, "", "12345" + std::to_string(typo)});
-    EXPECT_EQ(Enter(Connect(), {Entry::Join, "", "123456"}), Outcome{"123456"});
+    EXPECT_EQ(Enter(Connect(), {Entry::Join, "", room}), Outcome{room});
+}
+
+TEST_F(RoomRules, AGrieferAmongACarriersPlayersSpendsOnlyItsOwnShareOfTheAddresssGuesses) {
+    // Players of one address who proved their ids: one guesses as fast as it may for a minute, and the
+    // others, now and then mistyping, still join their friends' rooms.
+    const auto proved = [&](int number) {
+        host.origins[nextPeer] = 11;
+        const PeerId peer = Connect();
+        Say(peer, Prove{records.tickets.Issue(NumberedUid(number), records.clock())});
+        return peer;
+    };
+    const PeerId griefer = proved(0);
+    int joined = 0;
+    for (int second = 0; second < 60; ++second, now += 1000) {
+        for (int guess = 0; guess < 20; ++guess)
+            Enter(griefer, {Entry::Join, "", std::to_string(200000 + second * 20 + guess)});
+        const PeerId owner = Connect(), guest = proved(1 + second);
+        const std::string room =
+            std::get<std::string>(Enter(owner, {Entry::Create, "", "123456", {.maxPlayers = 2}}));
+        Enter(guest, {Entry::Join, "", "99999" + std::to_string(second % 10)});
+        joined += Enter(guest, {Entry::Join, "", room}) == Outcome{room};
+    }
+    EXPECT_EQ(joined, 60);
+}
+
+TEST_F(RoomRules, OneAddressGuessingAsFastAsItMayLooksAtFewRoomsAndManyAddressesFindFewWithinTheirLife) {
+    // Each attacker has many players of its own, each with an id that it proved, and takes them in turn.
+    const auto players = [&](std::uint32_t origin, int count) {
+        std::vector<PeerId> peers;
+        for (int i = 0; i < count; ++i) {
+            host.origins[nextPeer] = origin;
+            peers.push_back(Connect());
+            Say(peers.back(), Prove{records.tickets.Issue(NumberedUid(static_cast<int>(origin) * 1000 + i),
+                                                          records.clock())});
+        }
+        return peers;
+    };
+    // One address tries a full room's number without pause for 150 s, by joins and by creates. A join is
+    // told that the room is full only when its budget let it look, and a create that the name is taken.
+    const std::string full = std::get<std::string>(
+        Enter(Connect(), {Entry::Create, "", "123456", {.maxPlayers = 1, .isVisible = false}}));
+    const std::vector<PeerId> guessers = players(9, 300);
+    int looks = 0, looksAfterBurst = 0;
+    for (Clock elapsed = 0; elapsed < 150'000; elapsed += 10, now += 10) {
+        const PeerId guesser = guessers[elapsed / 10 % guessers.size()];
+        const bool joinLooked = Enter(guesser, {Entry::Join, "", full}) == Outcome{Failure::RoomFull};
+        const Outcome made = Enter(guesser, {Entry::Create, "", full});
+        const bool createLooked = made == Outcome{Failure::NameTaken};
+        if (std::holds_alternative<std::string>(made)) {
+            Say(guesser, Leave{});
+            Heard(guesser);
+        }
+        looks += joinLooked + createLooked;
+        looksAfterBurst += (joinLooked + createLooked) * (elapsed >= 10'000);
+    }
+    std::printf("One address guessing for 150 s: %d looks, %.2f a second after the first 10 s\n", looks,
+                looksAfterBurst / 140.0);
+    EXPECT_LE(looks, 1000);
+    EXPECT_LE(looksAfterBurst / 140.0, 5);
+    EXPECT_GT(looksAfterBurst, 0);
+
+    // 100 addresses guess random numbers as fast as they may while friend rooms come and go, each for
+    // the 20 s of its life.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> number(100000, 999998);
+    std::vector<std::vector<PeerId>> attackers;
+    for (std::uint32_t origin = 1000; origin < 1100; ++origin) attackers.push_back(players(origin, 20));
+    struct Waiting {
+        PeerId owner;
+        std::string name;
+        Clock until;
+        bool isFound = false;
+    };
+    std::deque<Waiting> waiting;
+    int rooms = 0, found = 0;
+    for (Clock elapsed = 0; elapsed < 60'000; elapsed += 10, now += 10) {
+        if (elapsed % 50 == 0 && elapsed < 40'000) {
+            const PeerId owner = Connect();
+            const Outcome made = Enter(
+                owner,
+                {Entry::Create, "", std::to_string(number(random)), {.maxPlayers = 2, .isVisible = false}});
+            if (!std::holds_alternative<std::string>(made)) continue;
+            waiting.push_back({owner, std::get<std::string>(made), now + 20'000});
+            ++rooms;
+        }
+        // Each by a join and by a create: either tells of a room when it is full, taken or entered.
+        for (const std::vector<PeerId>& address : attackers) {
+            const PeerId attacker = address[elapsed / 10 % address.size()];
+            for (const Entry how : {Entry::Join, Entry::Create}) {
+                const std::string guess = std::to_string(number(random));
+                const Outcome outcome = Enter(attacker, {how, "", guess, {.maxPlayers = 2}});
+                // Since the server draws the number of a room that is made, only a refusal tells there.
+                const bool tells = how == Entry::Join ? outcome != Outcome{Failure::NoSuchRoom}
+                                                      : outcome == Outcome{Failure::NameTaken};
+                const auto room = std::ranges::find(waiting, guess, &Waiting::name);
+                if (tells && room != waiting.end() && !std::exchange(room->isFound, true)) ++found;
+                if (std::holds_alternative<std::string>(outcome)) {
+                    Say(attacker, Leave{});
+                    Heard(attacker);
+                }
+            }
+        }
+        while (!waiting.empty() && static_cast<std::int32_t>(now - waiting.front().until) >= 0) {
+            Say(waiting.front().owner, Leave{});
+            waiting.pop_front();
+        }
+    }
+    std::printf("100 addresses guessing: %d of %d waiting rooms found within their life (%.2f %%)\n", found,
+                rooms, 100.0 * found / rooms);
+    EXPECT_LT(found, rooms / 100);
+}
+
+TEST_F(RoomRules, AMasterWhoseFullQuickRoomNeverStartsIsMatchedWithNobodyForAWhile) {
+    const Properties quick{{"matchType", std::string("quick")}};
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "starts" : "never starts");
+        const PeerId firstMaster = Connect(), guest = Connect();
+        Say(firstMaster, Prove{records.tickets.Issue(NumberedUid(starts ? 1 : 2), records.clock())});
+        const std::string room = EnterRandom(firstMaster, quick);
+        ASSERT_EQ(EnterRandom(guest, quick), room);
+        if (starts)
+            Say(firstMaster, RoomProperties{{{"battleStartTime", static_cast<std::int32_t>(now + 5000)}}});
+        // The guest gives up on its own bound; and the master makes a new room.
+        now += RoomService::QuickStartBoundMilliseconds;
+        Say(guest, Leave{});
+        // It comes back on a new connection, under the id that it proves.
+        Say(firstMaster, Leave{});
+        const PeerId master = Connect();
+        Say(master, Prove{records.tickets.Issue(NumberedUid(starts ? 1 : 2), records.clock())});
+        const std::string again = EnterRandom(master, quick);
+        const PeerId searcher = Connect();
+        EXPECT_EQ(EnterRandom(searcher, quick) == again, starts);
+        Say(searcher, Leave{});
+        now += RoomService::ShunMilliseconds;
+        const PeerId later = Connect();
+        EXPECT_EQ(EnterRandom(later, quick), again) << "and matched again after a while";
+        for (const PeerId peer : {master, later}) Say(peer, Leave{});
+    }
 }
 
 TEST_F(RoomRules, OnlyTheMasterDecidesTheRoomsAccessAndStartAndTheWinnerIsWrittenOnce) {
@@ -482,17 +628,17 @@ protected:
 TEST_F(VoiceRooms, OnlyTheGameRoomsPlayersEnterItsVoiceRoomAndHearIt) {
     // Two players of one household, and one from elsewhere.
     host.origins = {{1, 10}, {2, 10}};
-    const std::vector<PeerId> players = GatherForBattle("123456");
+    const std::vector<PeerId> players = GatherForBattle("yard");
     const PeerId first = ConnectVoice(10), second = ConnectVoice(10), stranger = ConnectVoice(30),
                  third = ConnectVoice(10);
-    EXPECT_EQ(EnterVoice(stranger, {Entry::Create, "", "123456_voice_"}), Outcome{Failure::NoSuchRoom});
-    EXPECT_EQ(EnterVoice(first, {Entry::Create, "", "123456_voice_", {.isVisible = false}}),
-              Outcome{"123456_voice_"});
-    EXPECT_EQ(EnterVoice(stranger, {Entry::Join, "", "123456_voice_"}), Outcome{Failure::NoSuchRoom});
-    EXPECT_EQ(EnterVoice(second, {Entry::Join, "", "123456_voice_"}), Outcome{"123456_voice_"});
-    EXPECT_EQ(EnterVoice(third, {Entry::Join, "", "123456_voice_"}), Outcome{Failure::RoomFull});
+    EXPECT_EQ(EnterVoice(stranger, {Entry::Create, "", "yard_voice_"}), Outcome{Failure::NoSuchRoom});
+    EXPECT_EQ(EnterVoice(first, {Entry::Create, "", "yard_voice_", {.isVisible = false}}),
+              Outcome{"yard_voice_"});
+    EXPECT_EQ(EnterVoice(stranger, {Entry::Join, "", "yard_voice_"}), Outcome{Failure::NoSuchRoom});
+    EXPECT_EQ(EnterVoice(second, {Entry::Join, "", "yard_voice_"}), Outcome{"yard_voice_"});
+    EXPECT_EQ(EnterVoice(third, {Entry::Join, "", "yard_voice_"}), Outcome{Failure::RoomFull});
     for (const auto& other :
-         {rooms::Enter{Entry::Create, "", "123456"}, rooms::Enter{Entry::Create, "", "654321_voice_"},
+         {rooms::Enter{Entry::Create, "", "yard"}, rooms::Enter{Entry::Create, "", "654321_voice_"},
           rooms::Enter{Entry::JoinRandomOrCreate, "", ""}}) {
         EXPECT_NE(EnterVoice(stranger, other), Outcome{other.roomName}) << other.roomName;
     }
@@ -504,7 +650,44 @@ TEST_F(VoiceRooms, OnlyTheGameRoomsPlayersEnterItsVoiceRoomAndHearIt) {
     // With the game room gone, so is the way into its voice room.
     for (const PeerId player : players) Say(player, Leave{});
     voiceHost.Deliver(voice, second, wire::Encode(ClientMessage{Leave{}}));
-    EXPECT_EQ(EnterVoice(second, {Entry::Join, "", "123456_voice_"}), Outcome{Failure::NoSuchRoom});
+    EXPECT_EQ(EnterVoice(second, {Entry::Join, "", "yard_voice_"}), Outcome{Failure::NoSuchRoom});
+}
+
+TEST_F(VoiceRooms, BattlesOfOneAddressAllGetVoiceWhileItsStrangersFindNoVoiceRoom) {
+    // A carrier's players, a battle after another, each pair entering as the game does: the second one
+    // is told the voice room exists, and joins it.
+    int withVoice = 0;
+    for (int battle = 0; battle < 100; ++battle) {
+        const PeerId first = nextPeer, second = nextPeer + 1;
+        host.origins[first] = host.origins[second] = 10;
+        const std::string room = "battle" + std::to_string(battle);
+        GatherForBattle(room);
+        const std::string voiceRoom = room + "_voice_";
+        const PeerId one = ConnectVoice(10), other = ConnectVoice(10);
+        const bool isMade =
+            EnterVoice(one, {Entry::Create, "", voiceRoom, {.isVisible = false}}) == Outcome{voiceRoom};
+        const bool isTaken = EnterVoice(other, {Entry::Create, "", voiceRoom}) == Outcome{Failure::NameTaken};
+        withVoice +=
+            isMade && isTaken && EnterVoice(other, {Entry::Join, "", voiceRoom}) == Outcome{voiceRoom};
+        for (const PeerId player : {first, second}) Say(player, Leave{});
+        for (const PeerId player : {one, other})
+            voiceHost.Disconnect(voice, player, DisconnectCause::ClosedByClient);
+    }
+    EXPECT_EQ(withVoice, 100);
+    now += 60'000;
+
+    // One of the same address spends the address's probes on voice rooms of no game room of its own; the
+    // address's players still get their voice.
+    host.origins[nextPeer] = host.origins[nextPeer + 1] = 10;
+    GatherForBattle("yard");
+    const PeerId one = ConnectVoice(10), other = ConnectVoice(10), griefer = ConnectVoice(10);
+    EXPECT_EQ(EnterVoice(one, {Entry::Create, "", "yard_voice_", {.isVisible = false}}),
+              Outcome{"yard_voice_"});
+    for (int probe = 0; probe < 200; ++probe) {
+        EXPECT_EQ(EnterVoice(griefer, {Entry::Join, "", "nothing" + std::to_string(probe) + "_voice_"}),
+                  Outcome{Failure::NoSuchRoom});
+    }
+    EXPECT_EQ(EnterVoice(other, {Entry::Join, "", "yard_voice_"}), Outcome{"yard_voice_"});
 }
 
 }  // namespace

@@ -134,10 +134,10 @@ TEST_F(RoomClientTest, OnlyTheRightRoomsAreJoined) {
     myDiary.Take();
     otherDiary.Take();
 
-    mine.CreateRoom("123456", TwoPlayers("friend"));
+    mine.CreateRoom("kennel", TwoPlayers("friend"));
     game.Step();
     EXPECT_THAT(myDiary.Take(), ElementsAre("created", "joined 1 of 2"));
-    other.JoinRoom("123456");
+    other.JoinRoom("kennel");
     game.Step();
     EXPECT_THAT(otherDiary.Take(), ElementsAre("join failed No such room"));
 
@@ -152,12 +152,12 @@ TEST_F(RoomClientTest, OnlyTheRightRoomsAreJoined) {
         << "A friend room is not quick";
     third.LeaveRoom();
     game.Step();
-    third.CreateRoom("123456", TwoPlayers("friend"));
+    third.CreateRoom("kennel", TwoPlayers("friend"));
     game.Step();
     EXPECT_THAT(thirdDiary.Take(), ElementsAre("left", "master", "create failed A room of that name exists"));
     mine.CloseRoom();
     game.Step();
-    third.JoinRoom("123456");
+    third.JoinRoom("kennel");
     game.Step();
     EXPECT_THAT(thirdDiary.Take(), ElementsAre("join failed The room is closed"));
 }

@@ -46,9 +46,12 @@ public:
     std::unique_ptr<HostListener> MakeService(RealtimeService kind) {
         const auto clock = [this] { return network.Now(); };
         if (kind == RealtimeService::Chat) return std::make_unique<ChatService>(*this, clock);
-        return std::make_unique<RoomService>(
+        auto rooms = std::make_unique<RoomService>(
             *this, clock, network.records,
             kind == RealtimeService::Voice ? RoomService::Kind::Voice : RoomService::Kind::Game);
+        // The numbers that it draws show in the game, which a seed replays.
+        rooms->SeedNames(1);
+        return rooms;
     }
 
     FakeRealtime& network;

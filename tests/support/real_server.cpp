@@ -1,10 +1,13 @@
 #include "support/real_server.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 #include "support/headless.h"
 
@@ -80,6 +83,12 @@ RawHttp::~RawHttp() {
 
 bool RawHttp::Write(std::string_view bytes) const {
     return send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == std::ssize(bytes);
+}
+
+bool RawHttp::IsOpen() const {
+    char byte = 0;
+    const ssize_t count = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return count > 0 || (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
 RawHttp::Reply RawHttp::Read() {

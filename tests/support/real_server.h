@@ -53,6 +53,8 @@ public:
 
     /// False once the server has hung up.
     bool Write(std::string_view bytes) const;
+    /// False once the server has closed the connection; reads nothing.
+    bool IsOpen() const;
     Reply Read();
     /// A POST when there is a body.
     Reply Call(const std::string& endpoint, const std::string& body = {});

@@ -122,13 +122,15 @@ void FriendBattleManager::StartCreateRoom() {
     pendingAction = PendingNetworkAction::CreateRoom;
     StartJoinDeadline();
     pendingRoomId = GenerateRoomId();
+    createAttemptsLeft = MaxCreateAttempts;
     MatchPlayerData::SaveCurrentMatchType(MatchPlayerData::FriendMatchType);
     SetActive(friendBattlePopup, false);
     if (createRoomPopup) {
         createRoomPopup->SetActive(true);
         FriendLog("Friend create room popup opened. RoomId=" + pendingRoomId);
     }
-    SetText(roomIdText, pendingRoomId);
+    // The server draws the room's number, so none is shown until the room is there.
+    SetText(roomIdText, "");
     StartWaitingText();
     StartRoomTimer();
     ConnectOrRunPendingAction();
@@ -160,7 +162,10 @@ void FriendBattleManager::JoinRoomFromInput() {
 }
 
 void FriendBattleManager::CopyRoomId() const {
-    if (!IsBlank(pendingRoomId)) QGuiApplication::clipboard()->setText(pendingRoomId);
+    // Only a number that a friend can join: the one asked for is not the room's until it is made.
+    const bool isJoinable = pendingAction != PendingNetworkAction::CreateRoom ||
+                            (Rooms().CurrentRoom() && Rooms().CurrentRoom()->name == pendingRoomId);
+    if (!IsBlank(pendingRoomId) && isJoinable) QGuiApplication::clipboard()->setText(pendingRoomId);
 }
 
 void FriendBattleManager::CancelFriendRoom() {
@@ -286,6 +291,10 @@ void FriendBattleManager::OnCreatedRoom() {
     FriendLog("Friend created room " + PhotonDebugLog::RoomName());
     if (!isFriendBattleActive) return;
     request.End();
+    if (const auto* room = Rooms().CurrentRoom()) {
+        pendingRoomId = room->name;
+        SetText(roomIdText, pendingRoomId);
+    }
     Rooms().SetLocalPlayerProperties(MatchPlayerData::CreateLocalPlayerProperties());
     MatchPlayerData::SaveCurrentMatchType(MatchPlayerData::FriendMatchType);
     PhotonFriendVoiceManager::EnableFriendVoiceForCurrentRoom();
@@ -295,8 +304,12 @@ void FriendBattleManager::OnCreateRoomFailed(int code, const QString& message) {
     FriendLog(QString("Friend create room failed. Code=%1 Message=%2").arg(code).arg(message));
     if (pendingAction != PendingNetworkAction::CreateRoom) return;
     request.End();
+    if (--createAttemptsLeft <= 0) {
+        CancelFriendRoom();
+        ToastManager::Show(GetLocalizedText(createFailedMessage, CreateFailedFallback));
+        return;
+    }
     pendingRoomId = GenerateRoomId();
-    SetText(roomIdText, pendingRoomId);
     RunPendingNetworkAction();
 }
 

@@ -28,6 +28,9 @@ public:
     static constexpr auto RoomNotFoundFallback = "Room not found";
     static constexpr auto RoomExpiredFallback = "Room expired";
     static constexpr auto RoomNotRespondingFallback = BattleRoom::RoomNotRespondingFallback;
+    static constexpr auto CreateFailedFallback = "Can't make a room right now";
+    /// Refused creates in a row before the flow gives up, rather than loop on new numbers.
+    static constexpr int MaxCreateAttempts = 3;
     static constexpr auto WaitingFallback = "Waiting";
     static constexpr auto RemainingFallback = "Remaining";
 
@@ -51,6 +54,7 @@ public:
     FIELD(kestrun::LocalizedString, roomNotFoundMessage, "room.not_found")
     FIELD(kestrun::LocalizedString, roomExpiredMessage, "room.expired")
     FIELD(kestrun::LocalizedString, roomNotRespondingMessage, "room.not_responding")
+    FIELD(kestrun::LocalizedString, createFailedMessage, "room.create_failed")
     FIELD(kestrun::LocalizedString, waitingMessage, "matchmaking.waiting")
     FIELD(kestrun::LocalizedString, remainingMessage, "matchmaking.remaining")
 
@@ -129,6 +133,7 @@ private:
     /// Until a create or join has been sent: one that cannot even get there gives up.
     RoutineHandle joinDeadlineRoutine;
     QString pendingRoomId;
+    int createAttemptsLeft = MaxCreateAttempts;
     bool isFriendBattleActive = false;
     bool isEnteringGame = false;
     RoomRequest request;

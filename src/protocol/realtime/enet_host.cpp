@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace kestrun {
@@ -207,6 +209,7 @@ void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
     const auto id = static_cast<PeerId>(event.peer - host->peers);
     Peer& peer = peers[id];
     if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        peer.lastMessage = Clock::now();
         if (IsServer() && --peer.allowance < 0) {
             Drop(id);
         } else {
@@ -217,8 +220,8 @@ void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
     } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
         const auto said = static_cast<DisconnectCause>(event.data);
         Close(id, said <= DisconnectCause::BrokeRules ? said : DisconnectCause::ClosedByServer, listener);
-    } else if (IsServer() &&
-               (knownPeers == maxPeers || PeersFrom(event.peer->address.host) >= limits.peers)) {
+    } else if (IsServer() && (PeersFrom(event.peer->address.host) >= limits.peers ||
+                              (knownPeers >= maxPeers && !MakeRoomFor(event.peer->address.host, listener)))) {
         Close(id, DisconnectCause::ServerFull, listener);
     } else {
         // Or ENet throws unreliable messages away whenever the round trip wobbles.
@@ -229,6 +232,23 @@ void EnetHost::Dispatch(const ENetEvent& event, HostListener& listener) {
         if (IsServer()) ++peersByOrigin[peer.origin];
         listener.OnConnected(id);
     }
+}
+
+bool EnetHost::MakeRoomFor(std::uint32_t origin, HostListener& listener) {
+    const auto most =
+        std::ranges::max_element(peersByOrigin, {}, [](const auto& entry) { return entry.second; });
+    if (most == peersByOrigin.end() || most->second <= PeersFrom(origin) + 1) return false;
+    const std::uint32_t crowded = most->first;
+    std::optional<PeerId> idlest;
+    for (PeerId id = 0; id < peers.size(); ++id) {
+        const Peer& peer = peers[id];
+        if (peer.isKnown && peer.origin == crowded &&
+            (!idlest || peer.lastMessage < peers[*idlest].lastMessage))
+            idlest = id;
+    }
+    if (!idlest) return false;
+    Close(*idlest, DisconnectCause::ServerFull, listener);
+    return true;
 }
 
 void EnetHost::Sweep(HostListener& listener) {

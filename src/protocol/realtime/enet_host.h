@@ -18,7 +18,9 @@ namespace kestrun {
 /// What one address may take of a server, so that one machine cannot keep everyone else out: enough
 /// for a household, or the players behind one carrier's shared address.
 struct OriginLimits {
-    int peers = 128;
+    /// A carrier's shared address has hundreds of players. When the host is full, a newcomer from an address
+    /// that holds fewer takes the place of the longest idle peer of the address that holds the most.
+    int peers = 1000;
     /// New connections, of which ENet keeps each half-open one for up to `SilenceLimit`.
     float connectsPerSecond = 32;
     float connectBurst = 128;
@@ -60,6 +62,8 @@ private:
         /// It has sent what ENet must not see, and is closed at the next sweep; till then it is not heard.
         bool isDoomed = false;
         Clock::time_point lastHeard = Clock::now();
+        /// Of a message, as pings keep an idle peer heard.
+        Clock::time_point lastMessage = Clock::now();
         float allowance = MessagesInABurst;
         std::uint32_t origin = 0;
     };
@@ -71,6 +75,8 @@ private:
     /// Whether a new connection from `origin` may begin its handshake now.
     bool MayConnect(std::uint32_t origin);
     int PeersFrom(std::uint32_t origin) const;
+    /// Makes room for a newcomer from `origin` in a full host; false when its address holds the most.
+    bool MakeRoomFor(std::uint32_t origin, HostListener& listener);
     void Dispatch(const _ENetEvent& event, HostListener& listener);
     void Sweep(HostListener& listener);
     void Close(PeerId peer, DisconnectCause cause, HostListener& listener);

@@ -44,10 +44,17 @@ endpoints::Endpoint& FindEndpoint(std::string_view method, std::string_view path
 
 }  // namespace
 
+void Api::AdmitPlayer(const Request& request, const std::string& uid) {
+    if (players.Exists(uid)) return;
+    const std::uint32_t clock = steadyClock();
+    if (!newPlayers.Of(std::string(request.from), clock).Take(clock))
+        throw Refusal("Too many new players from this address", 429);
+}
+
 HttpReply Api::Handle(const HttpCall& call, UnixTime now) {
     const std::string_view target = call.target;
     const std::string_view path = target.substr(0, target.find('?'));
-    const Request request{target.substr(std::min(path.size() + 1, target.size())), call.body, now};
+    const Request request{target.substr(std::min(path.size() + 1, target.size())), call.body, now, call.from};
     try {
         endpoints::Endpoint& endpoint = FindEndpoint(call.method, path);
         if (call.method == "GET") return {200, endpoint(*this, request)};

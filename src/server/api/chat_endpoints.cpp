@@ -37,6 +37,7 @@ std::string SaveChatMessage(Api& server, const Request& request) {
         return WriteJson(api::ChatSubmitResponse<>{.status = "error", .band = 1, .can_chat = 0});
     }
 
+    server.AdmitPlayer(request, sent.player_uid);
     server.players.Add({sent.player_uid, sent.player_name, sent.avatar_id}, request.now);
     if (server.chat.Add(sent, request.now)) server.players.CountChatMessage(sent.player_uid);
     return WriteJson(api::ChatSubmitResponse<>{.status = "ok", .band = 0, .can_chat = 1});

@@ -105,6 +105,7 @@ std::string SubmitPhotonStatus(Api& server, const Request& request) {
     RequireShort(sent.platform, "platform");
     RequireShort(sent.app_version, "app_version");
     RequirePlayerKey(server, sent.player_uid, sent.player_key);
+    server.AdmitPlayer(request, sent.player_uid);
     server.players.Add({sent.player_uid, sent.player_name, ""}, request.now);
     server.players.MarkOnline(sent, request.now);
     return PlainOk;

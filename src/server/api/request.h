@@ -20,6 +20,8 @@ struct Request {
     std::string_view query;
     std::string_view body;
     UnixTime now = 0;
+    /// The address that it came from, as text; empty when unknown.
+    std::string_view from{};
 
     /// Empty when it is absent.
     std::string Parameter(std::string_view name) const;

@@ -17,6 +17,7 @@ bool TakeSubmit(Api& server, const Request& request, SubmitRequest& sent) {
     RequirePlayerKey(server, sent.player_uid, sent.player_key);
     RequireShort(sent.avatar_id, "avatar_id");
     const Players::Identity identity{sent.player_uid, PlainText(sent.player_name), sent.avatar_id};
+    server.AdmitPlayer(request, sent.player_uid);
     if (server.settings.Band(sent.player_uid)) {
         server.players.Add(identity, request.now);
         return false;

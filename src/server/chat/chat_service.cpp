@@ -42,6 +42,7 @@ void ChatService::OnDisconnected(PeerId peer, DisconnectCause /*cause*/) {
     const auto found = clients.find(peer);
     if (found == clients.end()) return;
     for (const std::string& channel : std::set(found->second.channels)) Leave(found->second, channel);
+    if (found->second.lastPublish) --recentPublishers;
     clients.erase(found);
 }
 
@@ -88,8 +89,9 @@ bool ChatService::Handle(Client& client, chat::Publish& publish) {
         return false;
     }
     // Within the rules, and still more than the service passes on: what waits in the queues is bounded by
-    // what all publishers together may send.
-    if (!relays.Take(clock())) return true;
+    // what all publishers together may send, each within its fair share.
+    const std::uint32_t now = clock();
+    if (!TakeFairShare(client, now) || !relays.Take(now)) return true;
     // Nothing in a name or a message may make it pose as another's.
     if (auto* map = std::get_if<chat::Map>(&publish.content)) {
         for (auto& [key, value] : *map) value = PlainText(value);
@@ -101,6 +103,32 @@ bool ChatService::Handle(Client& client, chat::Publish& publish) {
     // A host reports a connection that a send ended only from its poll, so the list holds still.
     host.SendToMany(subscribers.at({client.hello->audience, publish.channel}), wire::Encode(relayed),
                     Delivery::Reliable);
+    return true;
+}
+
+bool ChatService::TakeFairShare(Client& client, std::uint32_t now) {
+    while (!recentPublishes.empty() && now - recentPublishes.front().first > FairShareMilliseconds) {
+        const auto [time, peer] = recentPublishes.front();
+        recentPublishes.pop_front();
+        const auto publisher = clients.find(peer);
+        if (publisher != clients.end() && publisher->second.lastPublish == time) {
+            publisher->second.lastPublish.reset();
+            --recentPublishers;
+        }
+    }
+    if (!client.lastPublish) ++recentPublishers;
+    client.lastPublish = now;
+    recentPublishes.emplace_back(now, client.peer);
+
+    const float share = SharedPart * RelaysPerSecond / static_cast<float>(recentPublishers);
+    const float burst = std::clamp(share * ShareBurstSeconds, 1.0F, chat::MaxPublishBurst);
+    client.shareTokens =
+        std::min(burst, client.shareTokens + static_cast<float>(now - client.shareTime) * share / 1000);
+    client.shareTime = now;
+    // One that has rested may take the service's last tokens; the others leave half its burst to them.
+    const bool hasRested = client.shareTokens >= burst - 1;
+    if (client.shareTokens < 1 || !relays.Has(now, hasRested ? 1 : RelayBurst / 2)) return false;
+    client.shareTokens -= 1;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,6 +20,13 @@ public:
     /// Of all publishers together: some fifty talking players, and every lobby's announcements.
     static constexpr float RelaysPerSecond = 100;
     static constexpr float RelayBurst = 200;
+    /// Each publisher is relayed at most its share of the service's rate among those who published in the
+    /// last `FairShareMilliseconds`, and all shares together leave room: a crowd at its own full rates
+    /// cannot keep another player from being heard.
+    static constexpr std::uint32_t FairShareMilliseconds = 5000;
+    static constexpr float SharedPart = 0.8F;
+    /// Seconds of its share that a publisher may save up, within what it may send.
+    static constexpr float ShareBurstSeconds = 5;
 
     explicit ChatService(Host& host, std::function<std::uint32_t()> clock = SteadyMilliseconds)
         : host(host), clock(std::move(clock)) {}
@@ -39,6 +47,10 @@ private:
         std::set<std::string> channels;
         std::int32_t status = 0;
         RateLimit publishes{chat::MaxPublishesPerSecond, chat::MaxPublishBurst};
+        /// Of its fair share, which changes with the number of publishers.
+        float shareTokens = chat::MaxPublishBurst;
+        std::uint32_t shareTime = 0;
+        std::optional<std::uint32_t> lastPublish;
     };
 
     // Each is false when the client has broken the protocol.
@@ -48,6 +60,7 @@ private:
     bool Handle(Client& client, chat::Unsubscribe& unsubscribe);
     bool Handle(Client& client, chat::Publish& publish);
 
+    bool TakeFairShare(Client& client, std::uint32_t now);
     void Leave(Client& client, const std::string& channel);
     void Tell(PeerId peer, const chat::ServerMessage& message);
 
@@ -57,6 +70,9 @@ private:
     /// In order of subscription.
     std::map<ChannelKey, std::vector<PeerId>> subscribers;
     RateLimit relays{RelaysPerSecond, RelayBurst};
+    /// Every publish of the last `FairShareMilliseconds`, and how many publishers made them.
+    std::deque<std::pair<std::uint32_t, PeerId>> recentPublishes;
+    int recentPublishers = 0;
 };
 
 }  // namespace kestrun

@@ -12,7 +12,10 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -29,7 +32,6 @@ namespace websocket = beast::websocket;
 using asio::use_awaitable;
 using asio::ip::tcp;
 
-constexpr int MaxConnections = 10'000;
 constexpr std::string_view WebSocketPath = "/ws";
 /// A peer that stops reading fills this, then its queue, and is dropped; the kernel's own buffer would
 /// otherwise take megabytes.
@@ -74,6 +76,62 @@ std::optional<HttpReply> ExplainUnreadable(const beast::error_code& failure) {
 
 }  // namespace
 
+/// Runs jobs one at a time on a thread of its own, taking the addresses that have jobs waiting in turn.
+class FairWorker {
+public:
+    using Job = std::function<void()>;
+
+    FairWorker() : thread([this] { Run(); }) {}
+    ~FairWorker() {
+        {
+            const std::scoped_lock locked(lock);
+            isStopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+
+    void Push(const asio::ip::address& from, Job job) {
+        {
+            const std::scoped_lock locked(lock);
+            std::deque<Job>& queue = queues[from];
+            if (queue.empty()) turns.push_back(from);
+            queue.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock locked(lock);
+                wake.wait(locked, [this] { return isStopping || !turns.empty(); });
+                if (isStopping) return;
+                const asio::ip::address from = turns.front();
+                turns.pop_front();
+                const auto queue = queues.find(from);
+                job = std::move(queue->second.front());
+                queue->second.pop_front();
+                if (queue->second.empty()) {
+                    queues.erase(queue);
+                } else {
+                    turns.push_back(from);
+                }
+            }
+            job();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::map<asio::ip::address, std::deque<Job>> queues;
+    std::deque<asio::ip::address> turns;
+    bool isStopping = false;
+    std::thread thread;
+};
+
 HttpReply HttpReply::Error(int status, const std::string& message) {
     return {status, serialize(boost::json::object{{"status", "error"}, {"message", message}})};
 }
@@ -84,6 +142,7 @@ public:
     explicit Listener(const HttpOptions& options)
         : deadline(options.deadline),
           connectionsPerAddress(options.connectionsPerAddress),
+          maxConnections(options.maxConnections),
           tls(LoadCertificate(options)) {
         try {
             acceptor =
@@ -100,7 +159,7 @@ public:
     ~Listener() override {
         network.stop();
         if (networkThread.joinable()) networkThread.join();
-        worker.join();
+        worker.reset();
     }
 
     void Serve(Handler newHandler) {
@@ -110,6 +169,14 @@ public:
     }
 
 private:
+    /// What the server may need to know of each connection, to choose one to close.
+    struct OpenConnection {
+        asio::ip::address from;
+        double lastActive = 0;
+        std::function<void()> close;
+        bool isClosing = false;
+    };
+
     asio::awaitable<void> Accept() {
         asio::steady_timer pause(network);
         for (;;) {
@@ -122,21 +189,43 @@ private:
             } else {
                 beast::error_code unknown;
                 const asio::ip::address from = socket.remote_endpoint(unknown).address();
-                int& fromThere = connectionsByAddress[from];
-                if (connections >= MaxConnections || fromThere >= connectionsPerAddress) {
-                    if (fromThere == 0) connectionsByAddress.erase(from);
+                const auto held = connectionsByAddress.find(from);
+                const int fromThere = held == connectionsByAddress.end() ? 0 : held->second;
+                if (fromThere >= connectionsPerAddress ||
+                    (connections >= maxConnections && !MakeRoomFor(fromThere))) {
                     co_spawn(network, Refuse(std::move(socket)), asio::detached);
                     continue;
                 }
                 ++connections;
-                ++fromThere;
+                ++connectionsByAddress[from];
+                const std::uint64_t id = ++lastConnection;
                 // Whatever goes wrong on a connection throws, and ends only that one.
-                co_spawn(network, Open(std::move(socket)), [this, from](const std::exception_ptr&) {
-                    --connections;
-                    if (--connectionsByAddress[from] <= 0) connectionsByAddress.erase(from);
-                });
+                co_spawn(network, Open(std::move(socket), id, from),
+                         [this, from, id](const std::exception_ptr&) {
+                             --connections;
+                             if (--connectionsByAddress[from] <= 0) connectionsByAddress.erase(from);
+                             open.erase(id);
+                         });
             }
         }
+    }
+
+    /// Closes the idlest connection of the address that holds the most, unless that is a newcomer's own
+    /// address, which holds `fromThere`, or would hold as many.
+    bool MakeRoomFor(int fromThere) {
+        const auto most = std::ranges::max_element(connectionsByAddress, {},
+                                                   &decltype(connectionsByAddress)::value_type::second);
+        if (most == connectionsByAddress.end() || most->second <= fromThere + 1) return false;
+        OpenConnection* idlest = nullptr;
+        for (auto& [id, connection] : open) {
+            if (connection.from == most->first && !connection.isClosing &&
+                (!idlest || connection.lastActive < idlest->lastActive))
+                idlest = &connection;
+        }
+        if (!idlest) return false;
+        idlest->isClosing = true;
+        idlest->close();
+        return true;
     }
 
     /// Says plainly that there is no room, where the client can read it, and closes: over TLS too, since a
@@ -173,17 +262,24 @@ private:
         co_await http::async_write(stream, response, redirect_error(use_awaitable, ignored));
     }
 
-    asio::awaitable<void> Open(tcp::socket socket) {
+    asio::awaitable<void> Open(tcp::socket socket, std::uint64_t id, asio::ip::address from) {
         KeepFromChildProcesses(socket.native_handle());
         socket.set_option(tcp::no_delay(true));
         beast::tcp_stream plain(std::move(socket));
+        OpenConnection& connection = open[id];
+        connection.from = from;
+        connection.lastActive = SteadySeconds();
+        connection.close = [&plain] {
+            beast::error_code ignored;
+            plain.socket().close(ignored);
+        };
         if (tls) {
             plain.expires_after(deadline);
             beast::ssl_stream<beast::tcp_stream&> secure(plain, *tls);
             co_await secure.async_handshake(asio::ssl::stream_base::server, use_awaitable);
-            co_await Converse(secure);
+            co_await Converse(secure, connection);
         } else {
-            co_await Converse(plain);
+            co_await Converse(plain, connection);
         }
 
         // Closing on unread input would reset the connection, and with it a refusal still on its way.
@@ -195,7 +291,7 @@ private:
     }
 
     template <class Stream>
-    asio::awaitable<void> Converse(Stream& stream) {
+    asio::awaitable<void> Converse(Stream& stream, OpenConnection& connection) {
         beast::flat_buffer input(2 * MaxBodyBytes);
         for (bool keepAlive = true; keepAlive;) {
             http::request_parser<http::string_body> parser;
@@ -203,9 +299,10 @@ private:
             beast::error_code failure;
             beast::get_lowest_layer(stream).expires_after(deadline);
             co_await http::async_read(stream, input, parser, redirect_error(use_awaitable, failure));
+            connection.lastActive = SteadySeconds();
 
             if (!failure && IsWebSocketRequest(parser.get())) {
-                co_await Relay(stream, parser.release());
+                co_await Relay(stream, parser.release(), connection);
                 co_return;
             }
 
@@ -214,8 +311,9 @@ private:
                 reply = ExplainUnreadable(failure);
             } else {
                 auto& request = parser.get();
-                const HttpCall call{request.method_string(), request.target(), std::move(request.body())};
-                reply = co_await co_spawn(worker, Handle(call), use_awaitable);
+                HttpCall call{request.method_string(), request.target(), std::move(request.body()),
+                              connection.from.to_string()};
+                reply = co_await Handle(connection.from, std::move(call));
             }
             if (!reply) break;
 
@@ -231,7 +329,19 @@ private:
         }
     }
 
-    asio::awaitable<HttpReply> Handle(HttpCall call) { co_return handler(call); }
+    /// On the worker, in the turn of the call's address; the answer comes back on the network thread.
+    asio::awaitable<HttpReply> Handle(const asio::ip::address& from, HttpCall call) {
+        return asio::async_initiate<decltype(use_awaitable), void(HttpReply)>(
+            [this, from](auto done, HttpCall call) {
+                auto shared = std::make_shared<decltype(done)>(std::move(done));
+                worker->Push(from, [this, shared, call = std::move(call)] {
+                    HttpReply reply = handler(call);
+                    asio::post(network,
+                               [shared, reply = std::move(reply)]() mutable { (*shared)(std::move(reply)); });
+                });
+            },
+            use_awaitable, std::move(call));
+    }
 
     /// One chat connection: it reads here, and writes its queue on a routine of its own.
     struct Session {
@@ -243,7 +353,8 @@ private:
     };
 
     template <class Stream>
-    asio::awaitable<void> Relay(Stream& stream, http::request<http::string_body> request) {
+    asio::awaitable<void> Relay(Stream& stream, http::request<http::string_body> request,
+                                OpenConnection& connection) {
         auto& tcp = beast::get_lowest_layer(stream);
         tcp.expires_never();
         tcp.socket().set_option(asio::socket_base::send_buffer_size(WebSocketSendBufferBytes));
@@ -275,6 +386,7 @@ private:
         beast::error_code failure;
         for (beast::flat_buffer input; !failure; input.clear()) {
             co_await socket.async_read(input, redirect_error(use_awaitable, failure));
+            connection.lastActive = SteadySeconds();
             if (!failure)
                 relay.OnFrame(peer, beast::buffers_to_string(input.data()), socket.got_text(),
                               SteadySeconds());
@@ -320,14 +432,17 @@ private:
 
     std::chrono::milliseconds deadline;
     int connectionsPerAddress;
+    int maxConnections;
     std::optional<asio::ssl::context> tls;
     Handler handler;
     int connections = 0;
     std::map<asio::ip::address, int> connectionsByAddress;
+    std::unordered_map<std::uint64_t, OpenConnection> open;
+    std::uint64_t lastConnection = 0;
     WebSocketChatRelay relay{*this};
     std::unordered_map<WebSocketPeer, Session*> sessions;
     WebSocketPeer lastPeer = 0;
-    asio::thread_pool worker{1};
+    std::unique_ptr<FairWorker> worker = std::make_unique<FairWorker>();
     asio::io_context network{1};
     tcp::acceptor acceptor{network};
     std::thread networkThread;

@@ -13,6 +13,8 @@ struct HttpCall {
     /// The path with its query.
     std::string target;
     std::string body;
+    /// The address that it came from, as text.
+    std::string from{};
 };
 
 /// The body is always JSON.
@@ -30,12 +32,16 @@ struct HttpOptions {
     std::string keyFile{};
     /// For a whole request to arrive, and again for its reply to be taken.
     std::chrono::milliseconds deadline = std::chrono::seconds(10);
-    /// Open connections, chat included, from one address: enough for a household or the players behind
-    /// one carrier's shared address, and few enough that one machine cannot take every slot.
-    int connectionsPerAddress = 256;
+    /// Open connections, chat included, from one address: enough for the hundreds of players behind one
+    /// carrier's shared address. When all the server's are taken, a newcomer from an address that holds
+    /// fewer takes the place of the idlest connection of the address that holds the most.
+    int connectionsPerAddress = 2000;
+    /// Open connections in all.
+    int maxConnections = 10'000;
 };
 
-/// Serves from one network thread, and calls the handler, one request at a time, on another.
+/// Serves from one network thread, and calls the handler, one request at a time, on another, which takes
+/// the addresses with requests waiting in turn: one address's queue delays another's request by one call.
 class HttpServer {
 public:
     using Handler = std::function<HttpReply(const HttpCall&)>;

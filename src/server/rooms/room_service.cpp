@@ -1,5 +1,7 @@
 #include "server/rooms/room_service.h"
 
+#include <algorithm>
+
 #include "protocol/realtime/room_properties.h"
 
 namespace kestrun {
@@ -13,7 +15,9 @@ using rooms::WinnerProperty;
 constexpr std::string_view VoiceRoomSuffix = rooms::VoiceRoomSuffix;
 /// The master's estimate of the server's clock may run a little ahead.
 constexpr std::int32_t StartTimeSlackMilliseconds = 1000;
-constexpr std::size_t MaxJoinBudgets = 10'000;
+/// A guest gives up on its own bound, measured from a little later than the server's.
+constexpr rooms::Clock GuestLeavingSlackMilliseconds = 3000;
+constexpr std::size_t MaxShunned = 10'000;
 
 }  // namespace
 
@@ -64,89 +68,116 @@ std::optional<rooms::Failure> RoomService::TryEnter(Client& client, const rooms:
     if (kind == Kind::Voice && enter.how != Entry::Create) return Failure::BadOptions;
 
     rooms::RoomOptions options = enter.options;
-    const std::string name = enter.how == Entry::Create ? enter.roomName : "r" + std::to_string(nameSource());
+    std::string name = enter.how == Entry::Create ? enter.roomName : "r" + std::to_string(nameSource());
     if (options.maxPlayers < 1 || options.maxPlayers > rooms::MaxPlayersPerRoom ||
         !rooms::Fits(options.properties) || name.empty() || name.size() > rooms::MaxNameBytes) {
         return Failure::BadOptions;
     }
     if (kind == Kind::Voice) {
-        if (const auto failure = CheckVoiceRoom(client, name, &options)) return failure;
-    }
-    // A taken name tells of a room as a join does, so it draws on the same budget.
-    JoinBudget* budget = enter.how == Entry::Create ? &RefilledBudget(client) : nullptr;
-    if (budget && budget->tokens < 1) return Failure::NameTaken;
-    Room* room = enter.how == Entry::JoinRandomOrCreate ? FindRandomRoom(audience, enter) : nullptr;
-    if (!room) {
+        // Only a player of the game room gets this far, and such an entry is never a probe.
+        if (const auto failure = CheckVoiceRoom(client, name, &options)) {
+            ChargeProbe(client);
+            return failure;
+        }
         const auto [created, isNew] =
             roomsByName.try_emplace({audience, name}, Room{name, options, ++lastSerial});
-        if (!isNew) {
-            if (budget) budget->tokens -= 1;
+        if (!isNew) return Failure::NameTaken;
+        Admit(client, created->second);
+        return std::nullopt;
+    }
+
+    Room* room = enter.how == Entry::JoinRandomOrCreate ? FindRandomRoom(client, enter) : nullptr;
+    if (!room) {
+        // A friend room's number is the server's to draw, as a free one of the same form, which the answer
+        // carries: otherwise making rooms, or the number a room was given, would tell which are taken.
+        if (enter.how == Entry::Create && IsRoomNumber(name)) {
+            const auto free = FreeNumberLike(audience, name);
+            if (!free) return Failure::NameTaken;
+            name = *free;
+        } else if (enter.how == Entry::Create && roomsByName.contains({audience, name})) {
             return Failure::NameTaken;
         }
-        room = &created->second;
+        room = &roomsByName.try_emplace({audience, name}, Room{name, options, ++lastSerial}).first->second;
+        room->isQuick = enter.how == Entry::JoinRandomOrCreate;
     }
     Admit(client, *room);
     return std::nullopt;
 }
 
+bool RoomService::IsRoomNumber(const std::string& name) {
+    return !name.empty() && name[0] != '0' &&
+           std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::string> RoomService::FreeNumberLike(const rooms::Audience& audience,
+                                                       const std::string& number) {
+    const std::string& name = number;
+    std::uniform_int_distribution<int> digit(0, 9), leading(1, 9);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string drawn(name.size(), '0');
+        for (char& c : drawn) c = static_cast<char>('0' + (&c == drawn.data() ? leading : digit)(nameSource));
+        if (!roomsByName.contains({audience, drawn})) return drawn;
+    }
+    return std::nullopt;
+}
+
 std::optional<rooms::Failure> RoomService::TryJoin(Client& client, const rooms::Enter& enter) {
     using rooms::Failure;
-    JoinBudget& budget = RefilledBudget(client);
+    // A player of the game room who is early or late for its voice room probes nothing.
+    const bool isProbe = kind == Kind::Game || !IsGamePlayer(client, enter.roomName);
     // Spent, it finds nothing, so that what it tries meanwhile tells it nothing either.
-    if (budget.tokens < 1) return Failure::NoSuchRoom;
+    if (isProbe && !MayProbe(client)) return Failure::NoSuchRoom;
 
+    const auto found = roomsByName.find({*client.audience, enter.roomName});
     const auto failure = [&]() -> std::optional<Failure> {
-        const auto found = roomsByName.find({*client.audience, enter.roomName});
         if (found == roomsByName.end()) return Failure::NoSuchRoom;
         Room& room = found->second;
-        if (!room.options.isOpen) return Failure::RoomClosed;
-        if (room.members.size() >= room.options.maxPlayers) return Failure::RoomFull;
         if (kind == Kind::Voice) {
             if (const auto refused = CheckVoiceRoom(client, room.name, nullptr)) return refused;
         }
-        Admit(client, room);
+        if (!room.options.isOpen) return Failure::RoomClosed;
+        if (room.members.size() >= room.options.maxPlayers) return Failure::RoomFull;
         return std::nullopt;
     }();
-    if (failure) budget.tokens -= 1;
+    if (failure && isProbe) ChargeProbe(client);
+    if (!failure) Admit(client, found->second);
     return failure;
 }
 
-RoomService::JoinBudget& RoomService::RefilledBudget(const Client& client) {
+bool RoomService::MayProbe(const Client& client) {
     const rooms::Clock now = clock();
-    JoinBudget& budget = BudgetOf(host.Origin(client.peer));
-    budget.tokens = std::min(FailedJoinsInABurst, budget.tokens + static_cast<float>(now - budget.last) *
-                                                                      FailedJoinsPerSecond / 1000);
-    budget.last = now;
-    return budget;
+    return addressProbes.Of(host.Origin(client.peer), now).Has(now) &&
+           playerProbes.Of(PlayerKeyOf(client), now).Has(now);
 }
 
-RoomService::JoinBudget& RoomService::BudgetOf(std::uint32_t origin) {
-    if (joinBudgets.size() >= MaxJoinBudgets && !joinBudgets.contains(origin)) {
-        // Those that have rested long enough to be full again are as good as new.
-        const rooms::Clock now = clock();
-        std::erase_if(joinBudgets, [&](const auto& entry) {
-            const JoinBudget& budget = entry.second;
-            return budget.tokens + static_cast<float>(now - budget.last) * FailedJoinsPerSecond / 1000 >=
-                   FailedJoinsInABurst;
-        });
-        if (joinBudgets.size() >= MaxJoinBudgets) joinBudgets.clear();
-    }
-    return joinBudgets.try_emplace(origin, JoinBudget{.last = clock()}).first->second;
+void RoomService::ChargeProbe(const Client& client) {
+    const rooms::Clock now = clock();
+    addressProbes.Of(host.Origin(client.peer), now).Take(now);
+    playerProbes.Of(PlayerKeyOf(client), now).Take(now);
+}
+
+std::string RoomService::PlayerKeyOf(const Client& client) const {
+    // Those who proved nothing share one player's part of their address, or one would spend all of it.
+    return client.provenUid.empty() ? "@" + std::to_string(host.Origin(client.peer)) : client.provenUid;
+}
+
+std::pair<int, int> RoomService::GameRoomMembers(const Client& client, const std::string& voiceRoom) const {
+    if (!records || !voiceRoom.ends_with(VoiceRoomSuffix)) return {0, 0};
+    return records->Members(KeyOf(client, voiceRoom.substr(0, voiceRoom.size() - VoiceRoomSuffix.size())),
+                            host.Origin(client.peer));
 }
 
 std::optional<rooms::Failure> RoomService::CheckVoiceRoom(const Client& client, const std::string& name,
                                                           rooms::RoomOptions* options) const {
     using rooms::Failure;
-    if (!records || !name.ends_with(VoiceRoomSuffix)) return Failure::NoSuchRoom;
-    const std::uint32_t origin = host.Origin(client.peer);
-    const auto [fromOrigin, size] =
-        records->Members(KeyOf(client, name.substr(0, name.size() - VoiceRoomSuffix.size())), origin);
+    const auto [fromOrigin, size] = GameRoomMembers(client, name);
     // Only a player of the game room, and no more of them from one address than are in the game room.
     if (fromOrigin == 0) return Failure::NoSuchRoom;
     if (options) {
         options->maxPlayers = static_cast<std::uint8_t>(std::min<int>(options->maxPlayers, size));
         return std::nullopt;
     }
+    const std::uint32_t origin = host.Origin(client.peer);
     const auto found = roomsByName.find({*client.audience, name});
     const auto present = found == roomsByName.end()
                              ? 0
@@ -160,7 +191,10 @@ RoomRecords::RoomKey RoomService::KeyOf(const Client& client, const std::string&
     return client.audience->region + '\n' + client.audience->version + '\n' + roomName;
 }
 
-RoomService::Room* RoomService::FindRandomRoom(const rooms::Audience& audience, const rooms::Enter& enter) {
+RoomService::Room* RoomService::FindRandomRoom(const Client& client, const rooms::Enter& enter) {
+    // One whose rooms never started waits alone for a while, neither found nor finding.
+    if (IsShunned(client)) return nullptr;
+    const rooms::Audience& audience = *client.audience;
     Room* oldest = nullptr;
     for (auto at = roomsByName.lower_bound({audience, ""});
          at != roomsByName.end() && at->first.first == audience; ++at) {
@@ -168,11 +202,19 @@ RoomService::Room* RoomService::FindRandomRoom(const rooms::Audience& audience, 
         const rooms::RoomOptions& options = room.options;
         if (options.isOpen && options.isVisible && options.maxPlayers == enter.options.maxPlayers &&
             room.members.size() < options.maxPlayers && options.properties.Holds(enter.filter) &&
-            (!oldest || room.serial < oldest->serial)) {
+            (!oldest || room.serial < oldest->serial) && !IsShunned(*room.members.front())) {
             oldest = &room;
         }
     }
     return oldest;
+}
+
+bool RoomService::IsShunned(const Client& client) {
+    const auto found = shunned.find(PlayerKeyOf(client));
+    if (found == shunned.end()) return false;
+    if (static_cast<std::int32_t>(found->second - clock()) > 0) return true;
+    shunned.erase(found);
+    return false;
 }
 
 void RoomService::Admit(Client& client, Room& room) {
@@ -182,6 +224,7 @@ void RoomService::Admit(Client& client, Room& room) {
         records->Enter(KeyOf(client, room.name), host.Origin(client.peer), room.options.maxPlayers);
     for (const Client* member : room.members) Tell(client, rooms::PlayerEntered{member->player});
     room.members.push_back(&client);
+    if (room.members.size() == room.options.maxPlayers && !room.fullSince) room.fullSince = clock();
     TellRoom(room, rooms::PlayerEntered{client.player});
     Tell(client, rooms::Entered{room.name, room.lastActor == 1, room.options.maxPlayers, client.player.actor,
                                 room.options.properties});
@@ -191,6 +234,14 @@ void RoomService::RemoveFromRoom(Client& client) {
     Room* room = std::exchange(client.room, nullptr);
     if (!room) return;
     if (records && kind == Kind::Game) records->Leave(KeyOf(client, room->name), host.Origin(client.peer));
+    // A guest who gave up on a full quick room that never started: its master is not matched for a while.
+    const rooms::Clock now = clock();
+    if (room->isQuick && room->fullSince && room->members.front() != &client &&
+        !room->options.properties.Find(StartTimeProperty) &&
+        now - *room->fullSince >= QuickStartBoundMilliseconds - GuestLeavingSlackMilliseconds) {
+        if (shunned.size() >= MaxShunned) shunned.clear();
+        shunned[PlayerKeyOf(*room->members.front())] = now + ShunMilliseconds;
+    }
     TellRoom(*room, rooms::PlayerLeft{client.player.actor});
     std::erase(room->members, &client);
     if (room->members.empty()) roomsByName.erase({*client.audience, room->name});

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "protocol/realtime/host.h"
+#include "protocol/realtime/rate_limit.h"
 #include "protocol/realtime/room_messages.h"
 #include "server/rooms/room_records.h"
 
@@ -19,10 +20,18 @@ public:
     /// The game's rooms, or the voice rooms beside them, which only the game room's players may enter.
     enum class Kind { Game, Voice };
 
-    // Room numbers are few enough to guess: after a burst of failed entries by name, one machine or network
-    // gets one try in so many seconds, and meanwhile finds no room at all.
-    static constexpr float FailedJoinsInABurst = 20;
-    static constexpr float FailedJoinsPerSecond = 0.2F;
+    // Room numbers are few enough to guess, so an entry by name that fails is a probe, and probes are
+    // budgeted for each player and, much larger, for each address: a carrier's hundreds of players share
+    // one. Spent, an entry by name finds nothing. A friend room lives 20 s, in which 100 addresses find
+    // fewer than 1 % of the rooms; the griefer among a carrier's players spends only their own share.
+    static constexpr float ProbesOfAPlayerInABurst = 6;
+    static constexpr float ProbesOfAPlayerPerSecond = 0.1F;
+    static constexpr float ProbesOfAnAddressInABurst = 40;
+    static constexpr float ProbesOfAnAddressPerSecond = 0.6F;
+    /// Time for a full quick room's master to write the start, as the guest's own bound is.
+    static constexpr rooms::Clock QuickStartBoundMilliseconds = 18'000;
+    /// How long a master whose quick room never started is matched with nobody.
+    static constexpr rooms::Clock ShunMilliseconds = 5 * 60'000;
 
     /// With `records`, a game service tells them of its rooms and battles, and a voice service asks them.
     explicit RoomService(Host& host, std::function<rooms::Clock()> clock = SteadyMilliseconds,
@@ -34,6 +43,8 @@ public:
     void OnDisconnected(PeerId peer, DisconnectCause cause) override;
 
     std::size_t RoomCount() const { return roomsByName.size(); }
+    /// For a run that is played again the same.
+    void SeedNames(std::uint64_t seed) { nameSource.seed(seed); }
 
 private:
     struct Client;
@@ -49,12 +60,9 @@ private:
         /// The player id of each actor present when the master last wrote the start, kept after it leaves:
         /// only they play its battle, and one who leaves mid-fight may still have won or lost it.
         std::map<std::int32_t, std::string> startedWith{};
-    };
-
-    /// Failed entries by name that one origin may still make.
-    struct JoinBudget {
-        float tokens = FailedJoinsInABurst;
-        rooms::Clock last = 0;
+        /// A quick room is made by a random join; once full, its master has a bound to start it.
+        bool isQuick = false;
+        std::optional<rooms::Clock> fullSince{};
     };
 
     struct Client {
@@ -83,14 +91,24 @@ private:
     std::optional<rooms::Failure> TryJoin(Client& client, const rooms::Enter& enter);
     std::optional<rooms::Failure> CheckVoiceRoom(const Client& client, const std::string& name,
                                                  rooms::RoomOptions* options) const;
-    JoinBudget& BudgetOf(std::uint32_t origin);
-    JoinBudget& RefilledBudget(const Client& client);
+    bool MayProbe(const Client& client);
+    void ChargeProbe(const Client& client);
+    static bool IsRoomNumber(const std::string& name);
+    std::optional<std::string> FreeNumberLike(const rooms::Audience& audience, const std::string& number);
+    /// The player whose budget and standing an entry draws on.
+    std::string PlayerKeyOf(const Client& client) const;
+    bool IsShunned(const Client& client);
+    /// The game room's members from the client's address, and its size.
+    std::pair<int, int> GameRoomMembers(const Client& client, const std::string& voiceRoom) const;
+    bool IsGamePlayer(const Client& client, const std::string& voiceRoom) const {
+        return GameRoomMembers(client, voiceRoom).first > 0;
+    }
     bool IsMaster(const Client& client) const { return client.room->members.front() == &client; }
     bool MayWrite(const Client& client, const rooms::RoomProperties& write) const;
     void NoteStart(Room& room) const;
     void NoteBattle(const Room& room);
     RoomRecords::RoomKey KeyOf(const Client& client, const std::string& roomName) const;
-    Room* FindRandomRoom(const rooms::Audience& audience, const rooms::Enter& enter);
+    Room* FindRandomRoom(const Client& client, const rooms::Enter& enter);
     void Admit(Client& client, Room& room);
     void RemoveFromRoom(Client& client);
 
@@ -103,7 +121,10 @@ private:
     std::function<rooms::Clock()> clock;
     RoomRecords* records;
     Kind kind;
-    std::unordered_map<std::uint32_t, JoinBudget> joinBudgets;
+    RateLimits<std::string> playerProbes{ProbesOfAPlayerPerSecond, ProbesOfAPlayerInABurst, 100'000};
+    RateLimits<std::uint32_t> addressProbes{ProbesOfAnAddressPerSecond, ProbesOfAnAddressInABurst, 100'000};
+    /// Until when each master whose quick room never started is matched with nobody.
+    std::unordered_map<std::string, rooms::Clock> shunned;
     std::unordered_map<PeerId, Client> clients;
     std::map<std::pair<rooms::Audience, std::string>, Room> roomsByName;
     std::uint64_t lastSerial = 0;

@@ -22,8 +22,9 @@ void BattleJournal::Add(const Pair& battle, std::size_t limit) {
     SQLite::Transaction transaction = database.Begin();
     database.Run("INSERT INTO battles (winner_uid, loser_uid) VALUES (?, ?)", battle.first, battle.second);
     // As the rooms forget them: the oldest unclaimed ones beyond the limit.
-    database.Run("DELETE FROM battles WHERE id IN (SELECT id FROM battles ORDER BY id DESC LIMIT -1 OFFSET ?)",
-                 static_cast<std::int64_t>(limit));
+    database.Run(
+        "DELETE FROM battles WHERE id IN (SELECT id FROM battles ORDER BY id DESC LIMIT -1 OFFSET ?)",
+        static_cast<std::int64_t>(limit));
     transaction.commit();
 }
 

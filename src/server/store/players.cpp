@@ -63,6 +63,10 @@ void Players::MarkOnline(const api::PhotonStatusPayload<>& status, UnixTime now)
                  status.platform, status.app_version, status.player_uid);
 }
 
+bool Players::Exists(const std::string& uid) {
+    return database.SelectOne<int>("SELECT 1 FROM players WHERE player_uid = ?", uid).has_value();
+}
+
 int Players::Score(const std::string& uid) {
     return database.SelectOne<int>("SELECT score FROM players WHERE player_uid = ?", uid).value_or(0);
 }

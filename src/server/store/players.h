@@ -34,6 +34,7 @@ public:
     void CountChatMessage(const std::string& uid);
     void MarkOnline(const api::PhotonStatusPayload<>& status, UnixTime now);
 
+    bool Exists(const std::string& uid);
     /// 0 for an unknown player.
     int Score(const std::string& uid);
     std::vector<api::RankingEntryData<>> Top(int limit);
