@@ -156,6 +156,11 @@ void RoomService::ChargeProbe(const Client& client) {
     playerProbes.Of(PlayerKeyOf(client), now).Take(now);
 }
 
+std::string RoomService::ShunKeyOf(const Client& client) {
+    // Not its address's: that would be everybody's there who proved nothing.
+    return client.provenUid.empty() ? "#" + std::to_string(client.peer) : client.provenUid;
+}
+
 std::string RoomService::PlayerKeyOf(const Client& client) const {
     // Those who proved nothing share one player's part of their address, or one would spend all of it.
     return client.provenUid.empty() ? "@" + std::to_string(host.Origin(client.peer)) : client.provenUid;
@@ -210,7 +215,7 @@ RoomService::Room* RoomService::FindRandomRoom(const Client& client, const rooms
 }
 
 bool RoomService::IsShunned(const Client& client) {
-    const auto found = shunned.find(PlayerKeyOf(client));
+    const auto found = shunned.find(ShunKeyOf(client));
     if (found == shunned.end()) return false;
     if (static_cast<std::int32_t>(found->second - clock()) > 0) return true;
     shunned.erase(found);
@@ -240,7 +245,7 @@ void RoomService::RemoveFromRoom(Client& client) {
         !room->options.properties.Find(StartTimeProperty) &&
         now - *room->fullSince >= QuickStartBoundMilliseconds - GuestLeavingSlackMilliseconds) {
         if (shunned.size() >= MaxShunned) shunned.clear();
-        shunned[PlayerKeyOf(*room->members.front())] = now + ShunMilliseconds;
+        shunned[ShunKeyOf(*room->members.front())] = now + ShunMilliseconds;
     }
     TellRoom(*room, rooms::PlayerLeft{client.player.actor});
     std::erase(room->members, &client);

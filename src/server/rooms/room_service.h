@@ -97,6 +97,8 @@ private:
     std::optional<std::string> FreeNumberLike(const rooms::Audience& audience, const std::string& number);
     /// The player whose budget and standing an entry draws on.
     std::string PlayerKeyOf(const Client& client) const;
+    /// The one whose quick rooms are not matched for a while.
+    static std::string ShunKeyOf(const Client& client);
     bool IsShunned(const Client& client);
     /// The game room's members from the client's address, and its size.
     std::pair<int, int> GameRoomMembers(const Client& client, const std::string& voiceRoom) const;
