@@ -705,6 +705,7 @@ TEST(CrowdLimits, FiftyAddressesHoldingEveryCapKeepNoHonestPlayerOut) {
 }
 
 TEST(CrowdLimits, ThreeHundredRequestLoopsFromOneAddressBarelySlowAnotherAddress) {
+    if (IsSanitized) GTEST_SKIP() << "a sanitizer's slowness is not the server's";
     constexpr int Loops = 300;
     RealServer server;
     server.Start();

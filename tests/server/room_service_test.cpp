@@ -7,6 +7,7 @@
 #include <random>
 
 #include "support/fake_host.h"
+#include "support/headless.h"
 #include "support/real_server.h"
 
 namespace kestrun {
@@ -373,6 +374,8 @@ TEST_F(RoomRules, AGrieferAmongACarriersPlayersSpendsOnlyItsOwnShareOfTheAddress
 }
 
 TEST_F(RoomRules, OneAddressGuessingAsFastAsItMayLooksAtFewRoomsAndManyAddressesFindFewWithinTheirLife) {
+    // Some three million entries: minutes under a sanitizer, which the rules of entry do not need.
+    if (IsSanitized) GTEST_SKIP() << "too long under a sanitizer";
     // Each attacker has many players of its own, each with an id that it proved, and takes them in turn.
     const auto players = [&](std::uint32_t origin, int count) {
         std::vector<PeerId> peers;

@@ -18,6 +18,13 @@ private:
     std::optional<QGuiApplication> gui;
 };
 
+/// Whether a sanitizer slows this build, whose figures of speed are then not the program's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool IsSanitized = true;
+#else
+inline constexpr bool IsSanitized = false;
+#endif
+
 /// Runs Qt's event loop until `condition` holds; false when it did not in time.
 bool WaitFor(const std::function<bool()>& condition, int timeoutSeconds = 30);
 
