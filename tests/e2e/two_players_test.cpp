@@ -163,8 +163,16 @@ TEST_F(TwoPlayers, AGuestWhoseMasterIsMinimisedWhileEnteringIsBackInTheLobbyAndP
     EXPECT_FALSE(master.Log().contains("PvP master loading Game scene")) << "the master did not go on";
     EXPECT_FALSE(guest.Log().contains("Battle duration")) << "no battle for the guest";
 
-    // Once the stalled master has gone with its room, the guest's next match is one of its own.
-    EXPECT_TRUE(master.Quit());
+    // The master comes back, plays alone and writes itself the winner; the guest who left loses nothing,
+    // as the battle counts for nobody: the master is told so, and neither side's points move.
+    ASSERT_TRUE(master.Restore());
+    EXPECT_TRUE(master.WaitForLine("[Photon] Battle result applied. WinnerActor=1 LocalWin=True", 1, 90));
+    EXPECT_TRUE(master.WaitForLine("score unchanged: no such battle", 1, 30));
+    EXPECT_EQ(ServerScore(master), 0);
+    EXPECT_EQ(ServerScore(guest), 0);
+    EXPECT_FALSE(guest.Log().contains("Battle duration"));
+
+    // Shunned for a while, the master no longer holds the guest's next match.
     guest.Tap(PvpButton);
     EXPECT_TRUE(guest.WaitForLine("[Photon] PvP start matching", 2, 20));
     EXPECT_TRUE(guest.WaitForLine("[Photon] Bot matched: ", 1, 60));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <array>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -137,6 +138,14 @@ void DesktopGame::ReturnToLobby() const {
 }
 
 bool DesktopGame::Minimise() const {
+    return ShowAs(true);
+}
+
+bool DesktopGame::Restore() const {
+    return ShowAs(false);
+}
+
+bool DesktopGame::ShowAs(bool minimised) const {
     const QString found = folder.filePath("windows.txt");
     // The display is the game's own, and it shows no other window.
     ChildProcess({"xdotool", "search", "--onlyvisible", "--class", "."}, found, {"DISPLAY=" + displayName})
@@ -146,23 +155,25 @@ bool DesktopGame::Minimise() const {
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
         xcb_intern_atom_reply(connection.get(), xcb_intern_atom(connection.get(), 0, 8, "WM_STATE"), nullptr),
         &free);
-    if (!atom) throw std::runtime_error("No X connection to minimise with");
-    const int pausedBefore = static_cast<int>(Log().count("[App] Paused"));
-    // A busy machine may lose the first change, so it is made again until the game follows.
+    if (!atom) throw std::runtime_error("No X connection to change the window with");
+    const QString line = minimised ? "[App] Paused" : "[App] Resumed";
+    const int before = static_cast<int>(Log().count(line));
+    // A busy machine may lose the first change, so it is made again until the game follows. ICCCM's states,
+    // without an icon window: the other state first, so that every try is a change.
+    constexpr std::uint32_t Normal = 1, Iconic = 3;
     for (int tries = 0; tries < 5; ++tries) {
         for (const QString& window : ReadFile(found).split('\n', Qt::SkipEmptyParts)) {
-            // ICCCM's NormalState and then IconicState, without an icon window, so that every try is a
-            // change.
-            for (const std::uint32_t state : {1U, 3U}) {
+            for (const std::uint32_t state :
+                 minimised ? std::array{Normal, Iconic} : std::array{Iconic, Normal}) {
                 const std::uint32_t value[] = {state, 0};
                 xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, window.toUInt(), atom->atom,
                                     atom->atom, 32, 2, value);
             }
         }
         xcb_flush(connection.get());
-        if (WaitForLine("[App] Paused", pausedBefore + 1, 2)) return true;
+        if (WaitForLine(line, before + 1, 2)) return true;
     }
-    std::cerr << "Windows to minimise: " << ReadFile(found).toStdString() << "\n";
+    std::cerr << "Windows to change: " << ReadFile(found).toStdString() << "\n";
     return false;
 }
 

@@ -78,6 +78,8 @@ public:
     /// What a window manager does to a window that is minimised, until the game has stopped its frames;
     /// false when it has not.
     bool Minimise() const;
+    /// What a window manager does to bring it back, until the game runs its frames again.
+    bool Restore() const;
     void Signal(int signal) const { game->Signal(signal); }
     pid_t Id() const { return game->Id(); }
     bool Succeeds() { return game->Succeeds(); }
@@ -91,6 +93,7 @@ public:
     QDateTime started;
 
 private:
+    bool ShowAs(bool minimised) const;
     void Control(const QStringList& arguments) const;
     void Launch();
     /// xdotool binds a spare key to each character that the keymap lacks and unbinds it right after; a busy
