@@ -87,9 +87,16 @@ protected:
         const rooms::RoomOptions options{.maxPlayers = 2, .properties = type};
         RoomClient& first = match.localIsMaster ? static_cast<RoomClient&>(mine) : peer.client;
         RoomClient& second = match.localIsMaster ? peer.client : static_cast<RoomClient&>(mine);
-        first.JoinRandomOrCreateRoom(type, options);
-        Step();
-        second.JoinRandomOrCreateRoom(type, options);
+        // As the lobby meets: a quick match by a random join, a friend by the room's number.
+        if (std::string_view(match.type) == MatchPlayerData::FriendMatchType) {
+            first.CreateRoom("123456", options);
+            Step();
+            second.JoinRoom(first.CurrentRoom()->name);
+        } else {
+            first.JoinRandomOrCreateRoom(type, options);
+            Step();
+            second.JoinRandomOrCreateRoom(type, options);
+        }
         Step();
 
         mine.SetLocalPlayerProperties(MatchPlayerData::CreateLocalPlayerProperties());

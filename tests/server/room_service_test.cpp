@@ -490,6 +490,47 @@ TEST_F(RoomRules, AMasterWhoseFullQuickRoomNeverStartsIsMatchedWithNobodyForAWhi
     }
 }
 
+TEST_F(RoomRules, OnePlayerWaitsInOneQuickRoomAtATimeAndOneWhoLeavesFullOnesEarlyIsMatchedWithNobody) {
+    const Properties quick{{"matchType", std::string("quick")}};
+    const auto proven = [&](int player) {
+        const PeerId peer = Connect();
+        Say(peer, Prove{records.tickets.Issue(NumberedUid(player), records.clock())});
+        return peer;
+    };
+    // One id on two connections makes two rooms, not one battle with itself; strangers find only the newer.
+    const PeerId first = proven(1), second = proven(1);
+    const std::string older = EnterRandom(first, quick), newer = EnterRandom(second, quick);
+    EXPECT_NE(newer, older);
+    const PeerId stranger = Connect();
+    EXPECT_EQ(EnterRandom(stranger, quick), newer);
+    // While a guest waits there for the start, none of the id's rooms is found, not even a newer one.
+    const PeerId third = proven(1), another = Connect(), late = Connect();
+    const std::string next = EnterRandom(third, quick);
+    const std::string elsewhere = EnterRandom(another, quick);
+    EXPECT_TRUE(elsewhere != older && elsewhere != next);
+    Say(second, RoomProperties{{{"battleStartTime", static_cast<std::int32_t>(now + 5000)}}});
+    EXPECT_EQ(EnterRandom(late, quick), next) << "once it has started";
+    for (const PeerId peer : {first, second, third, stranger, another, late}) Say(peer, Leave{});
+
+    // Leaving full rooms before their start: now and then may be a player whose network failed, but not
+    // as often as a griefer does.
+    const PeerId leaver = proven(2);
+    for (int time = 0; time < RoomService::EarlyLeavesOfAGriefer; ++time) {
+        const PeerId master = Connect();
+        const std::string room = EnterRandom(master, quick);
+        ASSERT_EQ(EnterRandom(leaver, quick), room);
+        now += 2000;
+        Say(leaver, Leave{});
+        Say(master, Leave{});
+    }
+    const std::string own = EnterRandom(leaver, quick);
+    const PeerId searcher = Connect();
+    EXPECT_NE(EnterRandom(searcher, quick), own) << "nobody is matched with it";
+    Say(searcher, Leave{});
+    now += RoomService::ShunMilliseconds;
+    EXPECT_EQ(EnterRandom(Connect(), quick), own) << "until a while has passed";
+}
+
 TEST_F(RoomRules, OnlyTheMasterDecidesTheRoomsAccessAndStartAndTheWinnerIsWrittenOnce) {
     const std::vector<PeerId> peers = GatherForBattle("yard");
     const PeerId master = peers[0], other = peers[1];

@@ -99,6 +99,9 @@ std::optional<rooms::Failure> RoomService::TryEnter(Client& client, const rooms:
         }
         room = &roomsByName.try_emplace({audience, name}, Room{name, options, ++lastSerial}).first->second;
         room->isQuick = enter.how == Entry::JoinRandomOrCreate;
+        room->makerUid = client.provenUid;
+        // One player waits in one quick room at a time; its other connections' rooms are not found.
+        if (room->isQuick && !room->makerUid.empty()) newestQuickRoom[room->makerUid] = room->serial;
     }
     Admit(client, *room);
     return std::nullopt;
@@ -207,11 +210,27 @@ RoomService::Room* RoomService::FindRandomRoom(const Client& client, const rooms
         const rooms::RoomOptions& options = room.options;
         if (options.isOpen && options.isVisible && options.maxPlayers == enter.options.maxPlayers &&
             room.members.size() < options.maxPlayers && options.properties.Holds(enter.filter) &&
-            (!oldest || room.serial < oldest->serial) && !IsShunned(*room.members.front())) {
+            (!oldest || room.serial < oldest->serial) && IsMatchable(client, room)) {
             oldest = &room;
         }
     }
     return oldest;
+}
+
+bool RoomService::IsMatchable(const Client& client, const Room& room) {
+    if (!room.makerUid.empty()) {
+        const auto newest = newestQuickRoom.find(room.makerUid);
+        if (newest == newestQuickRoom.end() || newest->second != room.serial ||
+            guestWaitingIn.contains(room.makerUid)) {
+            return false;
+        }
+    }
+    // Nobody plays against themselves.
+    const bool isOwn =
+        !client.provenUid.empty() && std::ranges::any_of(room.members, [&](const Client* member) {
+            return member->provenUid == client.provenUid;
+        });
+    return !isOwn && !IsShunned(*room.members.front());
 }
 
 bool RoomService::IsShunned(const Client& client) {
@@ -230,6 +249,10 @@ void RoomService::Admit(Client& client, Room& room) {
     for (const Client* member : room.members) Tell(client, rooms::PlayerEntered{member->player});
     room.members.push_back(&client);
     if (room.members.size() == room.options.maxPlayers && !room.fullSince) room.fullSince = clock();
+    if (room.isQuick && !room.makerUid.empty() && room.members.size() == room.options.maxPlayers &&
+        !room.options.properties.Find(StartTimeProperty)) {
+        guestWaitingIn[room.makerUid] = room.serial;
+    }
     TellRoom(room, rooms::PlayerEntered{client.player});
     Tell(client, rooms::Entered{room.name, room.lastActor == 1, room.options.maxPlayers, client.player.actor,
                                 room.options.properties});
@@ -239,17 +262,45 @@ void RoomService::RemoveFromRoom(Client& client) {
     Room* room = std::exchange(client.room, nullptr);
     if (!room) return;
     if (records && kind == Kind::Game) records->Leave(KeyOf(client, room->name), host.Origin(client.peer));
-    // A guest who gave up on a full quick room that never started: its master is not matched for a while.
+    // A full quick room left before its start: by a guest who gave up on it, whose master is then not
+    // matched for a while; or early, which a player whose opponent was taken does only by quitting.
     const rooms::Clock now = clock();
-    if (room->isQuick && room->fullSince && room->members.front() != &client &&
-        !room->options.properties.Find(StartTimeProperty) &&
-        now - *room->fullSince >= QuickStartBoundMilliseconds - GuestLeavingSlackMilliseconds) {
-        if (shunned.size() >= MaxShunned) shunned.clear();
-        shunned[ShunKeyOf(*room->members.front())] = now + ShunMilliseconds;
+    if (room->isQuick && room->fullSince && room->members.size() == room->options.maxPlayers &&
+        !room->options.properties.Find(StartTimeProperty)) {
+        Forget(guestWaitingIn, *room);
+        if (room->members.front() != &client &&
+            now - *room->fullSince >= QuickStartBoundMilliseconds - GuestLeavingSlackMilliseconds) {
+            Shun(ShunKeyOf(*room->members.front()), now);
+        } else {
+            NoteEarlyLeave(client, now);
+        }
     }
     TellRoom(*room, rooms::PlayerLeft{client.player.actor});
     std::erase(room->members, &client);
-    if (room->members.empty()) roomsByName.erase({*client.audience, room->name});
+    if (!room->members.empty()) return;
+    Forget(newestQuickRoom, *room);
+    roomsByName.erase({*client.audience, room->name});
+}
+
+void RoomService::Forget(std::unordered_map<std::string, std::uint64_t>& rooms, const Room& room) {
+    const auto found = rooms.find(room.makerUid);
+    if (found != rooms.end() && found->second == room.serial) rooms.erase(found);
+}
+
+void RoomService::NoteEarlyLeave(const Client& client, rooms::Clock now) {
+    const std::string key = ShunKeyOf(client);
+    if (leftEarly.size() >= MaxShunned && !leftEarly.contains(key)) leftEarly.clear();
+    std::deque<rooms::Clock>& times = leftEarly[key];
+    while (!times.empty() && now - times.front() >= EarlyLeavesWithinMilliseconds) times.pop_front();
+    times.push_back(now);
+    if (times.size() < EarlyLeavesOfAGriefer) return;
+    leftEarly.erase(key);
+    Shun(key, now);
+}
+
+void RoomService::Shun(const std::string& key, rooms::Clock now) {
+    if (shunned.size() >= MaxShunned) shunned.clear();
+    shunned[key] = now + ShunMilliseconds;
 }
 
 bool RoomService::Handle(Client& client, rooms::Leave& /*leave*/) {
@@ -275,7 +326,10 @@ bool RoomService::Handle(Client& client, rooms::RoomProperties& write) {
     if (stored.Holds(write.expected) && rooms::Fits(merged) && MayWrite(client, write)) {
         const bool isDecided = stored.FindInt(WinnerProperty).value_or(0) != 0;
         stored = std::move(merged);
-        if (write.changes.Find(StartTimeProperty)) NoteStart(*client.room);
+        if (write.changes.Find(StartTimeProperty)) {
+            NoteStart(*client.room);
+            Forget(guestWaitingIn, *client.room);
+        }
         TellRoom(*client.room, rooms::RoomProperties{write.changes});
         if (!isDecided && stored.FindInt(WinnerProperty).value_or(0) != 0) NoteBattle(*client.room);
     }

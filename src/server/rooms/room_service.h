@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <random>
@@ -32,6 +33,10 @@ public:
     static constexpr rooms::Clock QuickStartBoundMilliseconds = 18'000;
     /// How long a master whose quick room never started is matched with nobody.
     static constexpr rooms::Clock ShunMilliseconds = 5 * 60'000;
+    /// So many full quick rooms left before their start within a minute are a griefer's, who is then matched
+    /// with nobody as long; a player whose network fails now and then leaves fewer.
+    static constexpr int EarlyLeavesOfAGriefer = 3;
+    static constexpr rooms::Clock EarlyLeavesWithinMilliseconds = 60'000;
 
     /// With `records`, a game service tells them of its rooms and battles, and a voice service asks them.
     explicit RoomService(Host& host, std::function<rooms::Clock()> clock = SteadyMilliseconds,
@@ -63,6 +68,8 @@ private:
         /// A quick room is made by a random join; once full, its master has a bound to start it.
         bool isQuick = false;
         std::optional<rooms::Clock> fullSince{};
+        /// The id that its maker proved, if any: of its quick rooms, only the newest is found.
+        std::string makerUid{};
     };
 
     struct Client {
@@ -100,6 +107,12 @@ private:
     /// The one whose quick rooms are not matched for a while.
     static std::string ShunKeyOf(const Client& client);
     bool IsShunned(const Client& client);
+    /// Whether a random join by `client` may take `room`.
+    bool IsMatchable(const Client& client, const Room& room);
+    void NoteEarlyLeave(const Client& client, rooms::Clock now);
+    void Shun(const std::string& key, rooms::Clock now);
+    /// Forgets a quick room in the map of each id's.
+    static void Forget(std::unordered_map<std::string, std::uint64_t>& rooms, const Room& room);
     /// The game room's members from the client's address, and its size.
     std::pair<int, int> GameRoomMembers(const Client& client, const std::string& voiceRoom) const;
     bool IsGamePlayer(const Client& client, const std::string& voiceRoom) const {
@@ -127,6 +140,12 @@ private:
     RateLimits<std::uint32_t> addressProbes{ProbesOfAnAddressPerSecond, ProbesOfAnAddressInABurst, 100'000};
     /// Until when each master whose quick room never started is matched with nobody.
     std::unordered_map<std::string, rooms::Clock> shunned;
+    /// When each left full quick rooms before their start, the latest within the minute.
+    std::unordered_map<std::string, std::deque<rooms::Clock>> leftEarly;
+    /// The serial of the newest quick room that each proven id made, and of one that holds a guest who waits
+    /// for its start: till then none of that id's others is found.
+    std::unordered_map<std::string, std::uint64_t> newestQuickRoom;
+    std::unordered_map<std::string, std::uint64_t> guestWaitingIn;
     std::unordered_map<PeerId, Client> clients;
     std::map<std::pair<rooms::Audience, std::string>, Room> roomsByName;
     std::uint64_t lastSerial = 0;
