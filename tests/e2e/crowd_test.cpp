@@ -605,7 +605,9 @@ void PlayCrowd(const std::string& label, bool hasGriefer) {
     EXPECT_LE(trapped, hasGriefer ? 1 : 0);
     EXPECT_LE(leftEarly, hasGriefer ? RoomService::EarlyLeavesOfAGriefer : 0);
     EXPECT_EQ(tally.Refusals() - trapped - leftEarly, 0);
-    if (!hasGriefer) EXPECT_EQ(tally.forfeits, 0);
+    if (!hasGriefer) {
+        EXPECT_EQ(tally.forfeits, 0);
+    }
     // Of the goes that it cost, each leaves at most one player without a human to meet.
     EXPECT_LE(tally.botBattles, trapped + leftEarly);
     EXPECT_EQ(tally.battles + tally.botBattles, 2 * Players);
@@ -619,6 +621,149 @@ TEST(CrowdLimits, ACarriersTwoHundredPlayersBehindOneAddressAllPlayWithVoice) {
 
 TEST(CrowdLimits, OneGrieferAmongThemKeepsNoneOfThemFromPlaying) {
     PlayCrowd("row 2", true);
+}
+
+/// Guesses of friend room numbers, as fast as the answers come, from `addresses` (one connection for each
+/// entry), each under an id of its own. They guess the numbers of full rooms: a guess that the server looks
+/// at finds the room full, one that it refuses unseen finds nothing. `poll` keeps the rooms meanwhile.
+struct Guessing {
+    Guessing(const std::vector<std::string>& numbers, const std::vector<std::string>& addresses,
+             Clock::duration length, const std::function<void()>& poll) {
+        enum class State { Connecting, Greeting, Guessing };
+        struct Guesser {
+            RealtimePeer peer;
+            State state = State::Connecting;
+            int lookedAt = 0;
+            /// Within what a peer may send, so that the connection lasts.
+            Clock::time_point nextGuess{};
+        };
+        std::vector<std::unique_ptr<Guesser>> guessers;
+        std::vector<std::string> tickets;
+        for (const std::string& from : addresses) {
+            guessers.push_back(std::make_unique<Guesser>(
+                Guesser{RealtimePeer(PrivateAddress().Of(RealtimeService::Rooms), from)}));
+            tickets.push_back(TicketFor(NumberedUid(++lastId), from));
+        }
+        const auto started = Clock::now();
+        std::size_t next = 0;
+        const auto guess = [&](Guesser& guesser) {
+            guesser.peer.heard.clear();
+            guesser.peer.Say(rooms::Enter{Entry::Join, "", numbers[next++ % numbers.size()]});
+            guesser.nextGuess =
+                Clock::now() + std::chrono::milliseconds(1000) / (EnetHost::MessagesPerSecond - 10);
+            ++guesses;
+        };
+        for (auto now = started; now < started + length; now = Clock::now()) {
+            poll();
+            for (std::size_t i = 0; i < guessers.size(); ++i) {
+                Guesser* guesser = guessers[i].get();
+                RealtimePeer& peer = guesser->peer;
+                peer.Poll();
+                if (peer.endedBy) continue;
+                if (guesser->state == State::Connecting && peer.isConnected) {
+                    peer.Say(rooms::Hello{RoomsAudience});
+                    peer.Say(rooms::Prove{tickets[i]});
+                    guesser->state = State::Greeting;
+                } else if (guesser->state == State::Greeting && peer.Last<rooms::Time>()) {
+                    guesser->state = State::Guessing;
+                    guess(*guesser);
+                } else if (const auto* failed = peer.Last<rooms::EntryFailed>();
+                           guesser->state == State::Guessing && failed && now >= guesser->nextGuess) {
+                    if (failed->failure == rooms::Failure::RoomFull) {
+                        ++guesser->lookedAt;
+                        ++lookedAt;
+                        lookedAtLate += now - started >= length / 2;
+                    }
+                    guess(*guesser);
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        std::map<std::string, int> byAddress;
+        for (std::size_t i = 0; i < guessers.size(); ++i) {
+            mostOfOneAddress = std::max(mostOfOneAddress, byAddress[addresses[i]] += guessers[i]->lookedAt);
+            dropped += guessers[i]->peer.endedBy.has_value();
+        }
+    }
+
+    static inline int lastId = 1000;
+    int guesses = 0;
+    int lookedAt = 0;
+    /// In the second half of the time, past the burst.
+    int lookedAtLate = 0;
+    int mostOfOneAddress = 0;
+    int dropped = 0;
+};
+
+TEST(CrowdLimits, GuessersFromOneAddressOrAHundredLookAtFewRoomNumbers) {
+    RealServer server;
+    server.Start();
+    // Friend rooms that wait full, so that a guess of one tells whether the server looked.
+    std::vector<std::unique_ptr<RealtimePeer>> holders;
+    std::vector<std::string> numbers;
+    std::mt19937 random(7);
+    for (int i = 0; i < 10; ++i) {
+        std::string name;
+        for (const bool isCreator : {true, false}) {
+            auto& peer = *holders.emplace_back(
+                std::make_unique<RealtimePeer>(PrivateAddress().Of(RealtimeService::Rooms), "127.0.14.1"));
+            const auto deadline = Clock::now() + 10s;
+            const auto pollUntil = [&](const auto& condition) {
+                while (!condition() && !peer.endedBy && Clock::now() < deadline) {
+                    peer.Poll();
+                    std::this_thread::sleep_for(1ms);
+                }
+                return condition();
+            };
+            ASSERT_TRUE(pollUntil([&] { return peer.isConnected; }));
+            peer.Say(rooms::Hello{RoomsAudience});
+            peer.Say(isCreator ? rooms::Enter{Entry::Create, "", RandomNumber(random), {.maxPlayers = 2}}
+                               : rooms::Enter{Entry::Join, "", name});
+            ASSERT_TRUE(pollUntil([&] { return peer.Last<rooms::Entered>() != nullptr; }));
+            name = peer.Last<rooms::Entered>()->roomName;
+        }
+        numbers.push_back(name);
+    }
+    const auto keepHolding = [&holders] {
+        for (const auto& holder : holders) holder->Poll();
+    };
+
+    // One address, as fast as it may, under more ids than its share holds.
+    constexpr auto OneLength = 12s;
+    const Guessing one(numbers, std::vector<std::string>(10, "127.0.13.1"), OneLength, keepHolding);
+    const double lateRate = one.lookedAtLate / std::chrono::duration<double>(OneLength / 2).count();
+    const double inTheBurst = one.lookedAt - one.lookedAtLate;
+    Print("one attacker address: " + std::to_string(one.guesses) +
+          " guesses in 12 s, of which the server looked at " + std::to_string(one.lookedAt) + ": " +
+          std::to_string(lateRate) + " a second past the burst, " +
+          std::to_string(static_cast<int>(inTheBurst + lateRate * 150)) + " in 150 s at that rate");
+    // A sanitizer's slowness guesses less, which is no fault of the server's.
+    if (!IsSanitized) {
+        EXPECT_GT(one.guesses, 10'000) << "guessed as fast as a peer may send";
+    }
+    EXPECT_EQ(one.dropped, 0);
+    EXPECT_LE(lateRate, 5);
+    EXPECT_LE(inTheBurst + lateRate * 150, 1000);
+
+    // A hundred addresses for the life of a friend room that waits for its friend: the numbers that they see
+    // in it are a share of all 900,000 that bounds the chance of finding it.
+    std::vector<std::string> addresses;
+    for (int a = 1; a <= 100; ++a) {
+        for (int id = 0; id < 7; ++id) addresses.push_back("127.0.15." + std::to_string(a));
+    }
+    const Guessing many(numbers, addresses, 20s, keepHolding);
+    const double share = 100.0 * many.lookedAt / 900'000;
+    Print("100 attacker addresses: " + std::to_string(many.guesses) +
+          " guesses in 20 s, of which the server looked at " + std::to_string(many.lookedAt) + " (at most " +
+          std::to_string(many.mostOfOneAddress) +
+          " from one address): a waiting room is found with a chance of at most " + std::to_string(share) +
+          " %");
+    if (!IsSanitized) {
+        EXPECT_GT(many.guesses, 100'000);
+    }
+    EXPECT_EQ(many.dropped, 0);
+    EXPECT_LT(share, 1);
+    EXPECT_TRUE(server.Stop(SIGTERM));
 }
 
 /// Fills every cap from 50 addresses, the HTTP and WebSocket connections and each realtime service's
