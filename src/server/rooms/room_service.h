@@ -100,8 +100,10 @@ private:
     /// The one whose quick rooms are not matched for a while.
     static std::string ShunKeyOf(const Client& client);
     bool IsShunned(const Client& client);
-    /// The game room's members from the client's address, and its size.
+    /// The game room's members known as the client is (by the id it proved, or by its address when it
+    /// proved none), and the room's size.
     std::pair<int, int> GameRoomMembers(const Client& client, const std::string& voiceRoom) const;
+    bool IsKnownAs(const Client& client, const std::string& provenUid, std::uint32_t origin) const;
     bool IsGamePlayer(const Client& client, const std::string& voiceRoom) const {
         return GameRoomMembers(client, voiceRoom).first > 0;
     }
