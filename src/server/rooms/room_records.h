@@ -15,7 +15,8 @@
 namespace kestrun {
 
 /// What the game room service saw, for the services that games cannot be trusted about: the voice service
-/// asks who is in a game room, and the API whether a match result was a battle. Any thread.
+/// asks who is in a game room, and the API whether a match result was a battle; and who may speak for which
+/// id, for the rooms, the voice and the chat. Any thread.
 class RoomRecords {
 public:
     /// Unclaimed battles beyond these are forgotten, the oldest first.
