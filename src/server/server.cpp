@@ -46,12 +46,13 @@ std::unique_ptr<Api> OpenApi(const std::filesystem::path& dataDir, RoomRecords& 
 }  // namespace
 
 Server::Server(const HttpOptions& options, const std::filesystem::path& dataDir, bool startNewStore)
-    : http(options),
+    : http(options, &roomRecords),
       rooms(options.listen.Of(RealtimeService::Rooms), RealtimeServer<RoomService>::MaxPeers,
             SteadyMilliseconds, &roomRecords, RoomService::Kind::Game),
       voice(options.listen.Of(RealtimeService::Voice), RealtimeServer<RoomService>::MaxPeers,
             SteadyMilliseconds, &roomRecords, RoomService::Kind::Voice),
-      chat(options.listen.Of(RealtimeService::Chat)) {
+      chat(options.listen.Of(RealtimeService::Chat), RealtimeServer<ChatService>::MaxPeers,
+           SteadyMilliseconds, &roomRecords) {
     api = OpenApi(dataDir, roomRecords, startNewStore);
     try {
         battleJournal = std::make_unique<BattleJournal>(dataDir / "kestrun.db");

@@ -23,7 +23,8 @@ public:
     static std::filesystem::path DefaultDataDir();
 
 private:
-    /// What the rooms saw, for the voice and the API; it outlives all three.
+    /// What the rooms saw, for the voice and the API, and who proved which id, for the chat; it outlives
+    /// them all.
     RoomRecords roomRecords;
     /// Their battles on disk, for as long as the rooms may record one.
     std::unique_ptr<BattleJournal> battleJournal;

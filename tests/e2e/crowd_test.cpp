@@ -222,9 +222,13 @@ private:
             return false;
         }
         rooms.Say(rooms::Hello{RoomsAudience});
-        rooms.Say(rooms::Prove{TicketFor(uid, from)});
+        // Its own id, proved to each service as the game proves it.
+        const std::string ticket = TicketFor(uid, from);
+        rooms.Say(rooms::Prove{ticket});
         voice.Say(rooms::Hello{VoiceAudience});
+        voice.Say(rooms::Prove{ticket});
         chat.Say(chat::Hello{ChatAudience, uid});
+        chat.Say(chat::Prove{ticket});
         const auto hasTime = [&] { return rooms.Last<rooms::Time>() && voice.Last<rooms::Time>(); };
         if (!PollUntil(hasTime)) {
             tally.Refuse("hello");

@@ -36,13 +36,20 @@ Content SomeContent(Script& script) {
     }
 }
 
-ClientMessage AMessage(Script& script) {
+ClientMessage AMessage(Script& script, RoomRecords& records) {
     const Audience audiences[] = {{"chat", "eu", "1.0"}, {"chat", "us", "1.0"}};
-    switch (script.Byte() % 6) {
+    switch (script.Byte() % 7) {
         case 0: return Hello{audiences[script.Byte() % 2], script.Byte() % 5 == 0 ? "" : script.Name()};
         case 1: return SetStatus{script.Byte()};
         case 2: return Subscribe{SomeChannels(script), script.Byte()};
         case 3: return Unsubscribe{SomeChannels(script)};
+        case 4: {
+            // Ids with a key, and proofs of them, some good and some not.
+            const std::string uid = script.Name();
+            if (script.Byte() % 2) records.boundIds.Add(uid);
+            const std::string ticket = records.tickets.Issue(uid, records.clock());
+            return Prove{script.Byte() % 4 ? ticket : ticket.substr(0, script.Byte() % (ticket.size() + 1))};
+        }
         default: return Publish{script.Name(), SomeContent(script)};
     }
 }
@@ -60,7 +67,7 @@ public:
                 break;
             case 2: Say(peer, script.Bytes(script.Byte() % 64)); break;
             case 3: now += script.Byte() * 10; break;
-            default: Say(peer, wire::Encode(AMessage(script))); break;
+            default: Say(peer, wire::Encode(AMessage(script, records))); break;
         }
         Check(host.refused == 0);
         host.sent.clear();
@@ -108,7 +115,8 @@ private:
 
     std::uint32_t now = 0;
     FakeHost host;
-    ChatService service{host, [this] { return now; }};
+    RoomRecords records;
+    ChatService service{host, [this] { return now; }, &records};
     std::map<PeerId, std::string> users;
     std::map<PeerId, std::set<std::string>> channels;
 };

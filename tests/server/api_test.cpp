@@ -638,6 +638,33 @@ TEST_F(ServerApi, BadRequestsGetAMessageAndChangeNothing) {
     EXPECT_EQ(changes(), before);
 }
 
+TEST(ServerStore, TheRealtimeServicesKnowEachBoundIdFromTheStartOnAndEachNewOneOnceItIsCommitted) {
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("kestrun.db").toStdString();
+    const std::string ann(32, 'a'), bob(32, 'b'), key(32, 'k');
+    const auto write = [](Api& server, const std::string& endpoint, const json::object& body) {
+        return server.Handle({"POST", std::string(ApiPath) + "/" + endpoint, serialize(body)}, 2'000'000'000)
+            .status;
+    };
+    {
+        RoomRecords records;
+        Api server({}, file, &records);
+        // Refused after the key was taken, so nothing of it is kept.
+        EXPECT_EQ(write(server, "energy_v2.php",
+                        {{"player_uid", ann}, {"player_key", key}, {"action", "spend"}, {"amount", 0}}),
+                  400);
+        EXPECT_FALSE(records.boundIds.Contains(ann));
+        EXPECT_EQ(write(server, "submit_player_stats.php", {{"player_uid", ann}, {"player_key", key}}), 200);
+        EXPECT_EQ(write(server, "submit_player_stats.php", {{"player_uid", bob}}), 200);
+        EXPECT_TRUE(records.boundIds.Contains(ann));
+        EXPECT_FALSE(records.boundIds.Contains(bob)) << "no key, no bind";
+    }
+    RoomRecords restarted;
+    Api server({}, file, &restarted);
+    EXPECT_TRUE(restarted.boundIds.Contains(ann));
+    EXPECT_FALSE(restarted.boundIds.Contains(bob));
+}
+
 TEST(ServerStore, ADatabaseOfTheFirstVersionIsUpgradedInPlaceAndKeepsEverything) {
     // Written by the server of that version: Rex with 15 points, a chat message, energy spent, and two
     // players whose generated names differed in letter case alone, the second of whom lost it.

@@ -49,9 +49,20 @@ protected:
 
     bool IsDropped(PeerId peer) const { return std::ranges::find(host.dropped, peer) != host.dropped.end(); }
 
+    void ProveAs(PeerId peer, const std::string& uid) {
+        Say(peer, Prove{records.tickets.Issue(uid, records.clock())});
+    }
+
+    std::size_t HeardPublishes(PeerId peer) {
+        return std::ranges::count_if(Heard(peer), [](const ServerMessage& message) {
+            return std::holds_alternative<ChannelMessages>(message);
+        });
+    }
+
     std::uint32_t now = 1000;
     FakeHost host;
-    ChatService service{host, [this] { return now; }};
+    RoomRecords records;
+    ChatService service{host, [this] { return now; }, &records};
     PeerId nextPeer = 1;
 };
 
@@ -88,6 +99,43 @@ TEST_F(ChatRules, NoNameOrMessageGoesOnWithWhatCouldMakeItPoseAsAnother) {
               (Map{{"n", "Ann"}, {"m", "hi x"}}));
     Say(ann, Publish{"global", Text{"\u202Ewoof"}});
     EXPECT_THAT(Messages(ann), ElementsAre("ann: woof"));
+}
+
+TEST_F(ChatRules, APublishInTheNameOfAnIdWithAKeyGoesOnOnlyFromAPeerThatProvedIt) {
+    records.boundIds.Add("victim");
+    const PeerId listener = Subscriber("ann", "global");
+    const struct {
+        const char* who;
+        std::string hello;
+        std::string proves;
+        Content content;
+    } impostors[] = {
+        {"proving nothing", "victim", "", Text{"pay me"}},
+        {"proving another id", "victim", "eve", Text{"pay me"}},
+        {"naming the victim in its map", "eve", "eve", Map{{"u", "victim"}, {"m", "pay me"}}},
+        {"hiding the victim's name", "eve", "", Map{{"m", "pay me"}, {"u", "vic\u200Btim"}}},
+    };
+    std::size_t relayed = 0;
+    for (const auto& impostor : impostors) {
+        const PeerId peer = Subscriber(impostor.hello, "global");
+        if (!impostor.proves.empty()) ProveAs(peer, impostor.proves);
+        Say(peer, Publish{"global", impostor.content});
+        const std::size_t heard = HeardPublishes(listener);
+        relayed += heard;
+        EXPECT_EQ(heard, 0) << impostor.who;
+        EXPECT_FALSE(IsDropped(peer)) << impostor.who;
+    }
+    std::printf("[ figure ] publishes in a keyed victim's name relayed: %zu of %zu\n", relayed,
+                std::size(impostors));
+
+    // The victim's own, once it has proved its id, which it may do after its first publish; and an id that
+    // no key has written for, as open as ever.
+    const PeerId victim = Subscriber("victim", "global");
+    Say(victim, Publish{"global", Text{"too soon"}});
+    ProveAs(victim, "victim");
+    Say(victim, Publish{"global", Text{"woof"}});
+    Say(Subscriber("bob", "global"), Publish{"global", Text{"hi"}});
+    EXPECT_THAT(Messages(listener), ElementsAre("victim: woof", "bob: hi"));
 }
 
 TEST_F(ChatRules, ASubscriptionIsAnsweredPerChannelAndAnUnprintableNameIsRefused) {

@@ -646,11 +646,15 @@ TEST_F(RoomRules, AnIdCountsAsProvenOnlyWithAFreshTicketOfItsOwn) {
 
 class VoiceRooms : public RoomRules {
 protected:
-    PeerId ConnectVoice(std::uint32_t origin) {
+    /// As the game connects, proving `uid` unless it is empty.
+    PeerId ConnectVoice(std::uint32_t origin, const std::string& uid = {}) {
         const PeerId peer = nextVoicePeer++;
         voiceHost.origins[peer] = origin;
         voiceHost.Connect(voice, peer);
         voiceHost.Deliver(voice, peer, wire::Encode(ClientMessage{Hello{VoiceGame}}));
+        if (!uid.empty())
+            voiceHost.Deliver(
+                voice, peer, wire::Encode(ClientMessage{Prove{records.tickets.Issue(uid, records.clock())}}));
         voiceHost.TakeSent<ServerMessage>(peer);
         return peer;
     }
@@ -673,8 +677,8 @@ TEST_F(VoiceRooms, OnlyTheGameRoomsPlayersEnterItsVoiceRoomAndHearIt) {
     // Two players of one household, and one from elsewhere.
     host.origins = {{1, 10}, {2, 10}};
     const std::vector<PeerId> players = GatherForBattle("yard");
-    const PeerId first = ConnectVoice(10), second = ConnectVoice(10), stranger = ConnectVoice(30),
-                 third = ConnectVoice(10);
+    const PeerId first = ConnectVoice(10, Uid(0)), second = ConnectVoice(10, Uid(1)),
+                 stranger = ConnectVoice(30, Uid(2)), third = ConnectVoice(10, Uid(0));
     EXPECT_EQ(EnterVoice(stranger, {Entry::Create, "", "yard_voice_"}), Outcome{Failure::NoSuchRoom});
     EXPECT_EQ(EnterVoice(first, {Entry::Create, "", "yard_voice_", {.isVisible = false}}),
               Outcome{"yard_voice_"});
@@ -707,7 +711,7 @@ TEST_F(VoiceRooms, BattlesOfOneAddressAllGetVoiceWhileItsStrangersFindNoVoiceRoo
         const std::string room = "battle" + std::to_string(battle);
         GatherForBattle(room);
         const std::string voiceRoom = room + "_voice_";
-        const PeerId one = ConnectVoice(10), other = ConnectVoice(10);
+        const PeerId one = ConnectVoice(10, Uid(0)), other = ConnectVoice(10, Uid(1));
         const bool isMade =
             EnterVoice(one, {Entry::Create, "", voiceRoom, {.isVisible = false}}) == Outcome{voiceRoom};
         const bool isTaken = EnterVoice(other, {Entry::Create, "", voiceRoom}) == Outcome{Failure::NameTaken};
@@ -724,7 +728,7 @@ TEST_F(VoiceRooms, BattlesOfOneAddressAllGetVoiceWhileItsStrangersFindNoVoiceRoo
     // address's players still get their voice.
     host.origins[nextPeer] = host.origins[nextPeer + 1] = 10;
     GatherForBattle("yard");
-    const PeerId one = ConnectVoice(10), other = ConnectVoice(10), griefer = ConnectVoice(10);
+    const PeerId one = ConnectVoice(10, Uid(0)), other = ConnectVoice(10, Uid(1)), griefer = ConnectVoice(10);
     EXPECT_EQ(EnterVoice(one, {Entry::Create, "", "yard_voice_", {.isVisible = false}}),
               Outcome{"yard_voice_"});
     for (int probe = 0; probe < 200; ++probe) {
@@ -732,6 +736,57 @@ TEST_F(VoiceRooms, BattlesOfOneAddressAllGetVoiceWhileItsStrangersFindNoVoiceRoo
                   Outcome{Failure::NoSuchRoom});
     }
     EXPECT_EQ(EnterVoice(other, {Entry::Join, "", "yard_voice_"}), Outcome{"yard_voice_"});
+}
+
+TEST_F(VoiceRooms, APeerBehindAPlayersAddressEntersOnlyWithTheIdThatThePlayerProved) {
+    // Both players behind one carrier's address, as is any intruder.
+    host.origins = {{1, 10}, {2, 10}};
+    GatherForBattle("yard");
+    const struct {
+        const char* who;
+        std::string ticket;
+    } intruders[] = {
+        {"proving nothing", ""},
+        {"proving another id", records.tickets.Issue(Uid(5), records.clock())},
+        {"with a ticket gone stale",
+         records.tickets.Issue(Uid(0), records.clock() - RoomTickets::LifetimeSeconds - 1)},
+        {"with a forged ticket", Uid(0) + ".99999999999.0000"},
+    };
+    const auto intrude = [&](const rooms::Enter& enter) {
+        int admitted = 0;
+        for (const auto& intruder : intruders) {
+            const PeerId peer = ConnectVoice(10);
+            if (!intruder.ticket.empty())
+                voiceHost.Deliver(voice, peer, wire::Encode(ClientMessage{Prove{intruder.ticket}}));
+            const bool isIn = EnterVoice(peer, enter) == Outcome{enter.roomName};
+            admitted += isIn;
+            EXPECT_FALSE(isIn) << intruder.who;
+            voiceHost.Disconnect(voice, peer, DisconnectCause::ClosedByClient);
+        }
+        return admitted;
+    };
+    std::printf("[ figure ] intruders behind a player's address let into its voice room: %d of %zu\n",
+                intrude({Entry::Create, "", "yard_voice_", {.isVisible = false}}) +
+                    intrude({Entry::Join, "", "yard_voice_"}),
+                2 * std::size(intruders));
+    const PeerId player = ConnectVoice(10, Uid(0));
+    EXPECT_EQ(EnterVoice(player, {Entry::Create, "", "yard_voice_", {.isVisible = false}}),
+              Outcome{"yard_voice_"});
+    std::printf("[ figure ] with the room made, intruders let in: %d of %zu\n",
+                intrude({Entry::Join, "", "yard_voice_"}), std::size(intruders));
+    EXPECT_EQ(EnterVoice(ConnectVoice(10, Uid(1)), {Entry::Join, "", "yard_voice_"}), Outcome{"yard_voice_"});
+
+    // Old games, which prove nothing anywhere, still find each other's voice by their address.
+    host.origins[nextPeer] = host.origins[nextPeer + 1] = 20;
+    const PeerId oldMaster = Connect(), oldGuest = Connect();
+    Enter(oldMaster, {Entry::Create, "", "porch", {.maxPlayers = 2}});
+    Enter(oldGuest, {Entry::Join, "", "porch"});
+    EXPECT_EQ(EnterVoice(ConnectVoice(20), {Entry::Create, "", "porch_voice_"}), Outcome{"porch_voice_"});
+    EXPECT_EQ(EnterVoice(ConnectVoice(20), {Entry::Join, "", "porch_voice_"}), Outcome{"porch_voice_"});
+    EXPECT_EQ(EnterVoice(ConnectVoice(20), {Entry::Join, "", "porch_voice_"}), Outcome{Failure::RoomFull});
+    EXPECT_EQ(EnterVoice(ConnectVoice(20, Uid(0)), {Entry::Join, "", "porch_voice_"}),
+              Outcome{Failure::NoSuchRoom})
+        << "an id that is in no game room of the address";
 }
 
 }  // namespace

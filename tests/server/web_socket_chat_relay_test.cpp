@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "server/rooms/room_records.h"
+
 namespace kestrun {
 namespace {
 
@@ -31,8 +33,13 @@ protected:
         relay.OnFrame(peer, text, isText, now);
     }
 
+    std::string ProofOf(const std::string& uid, std::int64_t age = 0) const {
+        return R"({"type":"prove","ticket":")" + records.tickets.Issue(uid, records.clock() - age) + R"("})";
+    }
+
     RecordedPeers peers;
-    WebSocketChatRelay relay{peers};
+    RoomRecords records;
+    WebSocketChatRelay relay{peers, &records};
     double now = 100;
 };
 
@@ -69,6 +76,46 @@ TEST_F(ChatRelay, NoNameOrMessageGoesOnWithWhatCouldMakeItPoseAsAnother) {
     EXPECT_THAT(heard[0], testing::HasSubstr(R"("n":"Ann",)"));
     EXPECT_THAT(heard[0], testing::HasSubstr(R"("m":"hi there",)"));
     EXPECT_THAT(heard[0], testing::HasSubstr(R"("w":"Rex",)"));
+}
+
+TEST_F(ChatRelay, AFrameInTheNameOfAnIdWithAKeyGoesOnOnlyFromAPeerThatProvedIt) {
+    records.boundIds.Add("victim");
+    Say(2, Subscription("subscribe", "en"));
+    peers.Take(2);
+    Say(1, ProofOf("eve"));
+    Say(3, ProofOf("victim", RoomTickets::LifetimeSeconds + 1));
+    EXPECT_TRUE(peers.Take(1).empty() && peers.Take(3).empty()) << "a proof is not answered";
+    const std::string impostors[] = {
+        R"({"type":"chat","channel":"en","u":"victim","m":"pay me"})",
+        R"({"type":"chat","channel":"en","playerUid":"","player_uid":"victim","m":"pay me"})",
+        R"({"type":"battle_win","channel":"en","playerUid":"eve","u":"victim","w":"Rex"})",
+        R"({"type":"chat","channel":"en","u":" vic\u200btim"})",
+    };
+    std::size_t relayed = 0;
+    for (const std::string& frame : impostors) {
+        // One that proved another id, and one whose ticket had expired.
+        for (const WebSocketPeer impostor : {1, 3}) {
+            SCOPED_TRACE(frame);
+            now += 1;
+            Say(impostor, frame);
+            EXPECT_THAT(peers.Take(impostor), testing::ElementsAre(testing::StartsWith(
+                                                  R"({"type":"error","channel":"","message":"Not your)")));
+            relayed += peers.Take(2).size();
+        }
+    }
+    std::printf("[ figure ] frames in a keyed victim's name relayed: %zu of %zu\n", relayed,
+                2 * std::size(impostors));
+    EXPECT_EQ(relayed, 0);
+
+    // The victim's own, proved on the same connection; and an id that no key has written for, as before.
+    Say(3, ProofOf("victim"));
+    Say(3, R"({"type":"chat","channel":"en","u":"victim","m":"woof"})");
+    Say(1, R"({"type":"chat","channel":"en","u":"bob","m":"hi"})");
+    const auto heard = peers.Take(2);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_THAT(heard[0], testing::HasSubstr(R"("m":"woof")"));
+    EXPECT_THAT(heard[1], testing::HasSubstr(R"("m":"hi")"));
+    EXPECT_TRUE(peers.dropped.empty());
 }
 
 TEST_F(ChatRelay, SubscriptionsEndWithTheirUnsubscribeOrTheirConnection) {

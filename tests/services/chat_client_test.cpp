@@ -116,6 +116,28 @@ TEST_F(ChatClientTest, SubscribersHearWhatIsPublishedUnderTheSendersOwnId) {
     EXPECT_THAT(ann.Take(), ElementsAre("global ann-uid: anyone?"));
 }
 
+TEST_F(ChatClientTest, AnIdWithAKeyIsHeardOnceTheClientHasProvedItAndOnEachConnectionAfter) {
+    RoomRecords& records = game.http->roomRecords;
+    records.boundIds.Add("ann-uid");
+    Join(ann);
+    Join(bob);
+    ASSERT_TRUE(ann.client.PublishMessage("global", chat::Text{"unproven"}));
+    game.Step();
+    EXPECT_THAT(bob.Take(), IsEmpty());
+
+    ann.client.SetTicket(records.tickets.Issue("ann-uid", records.clock()));
+    ASSERT_TRUE(ann.client.PublishMessage("global", chat::Text{"proven"}));
+    game.Step();
+    EXPECT_THAT(bob.Take(), ElementsAre("global ann-uid: proven"));
+
+    ann.client.Disconnect();
+    game.Step();
+    Join(ann);
+    ASSERT_TRUE(ann.client.PublishMessage("global", chat::Text{"back"}));
+    game.Step();
+    EXPECT_THAT(bob.Take(), ElementsAre("global ann-uid: back")) << "the same ticket, proved again";
+}
+
 TEST_F(ChatClientTest, KeepsWithinTheServicesBoundsAndSoKeepsItsConnection) {
     Join(ann);
     // A refused channel is told as refused, and costs nothing.

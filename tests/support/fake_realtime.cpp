@@ -45,7 +45,8 @@ public:
 
     std::unique_ptr<HostListener> MakeService(RealtimeService kind) {
         const auto clock = [this] { return network.Now(); };
-        if (kind == RealtimeService::Chat) return std::make_unique<ChatService>(*this, clock);
+        if (kind == RealtimeService::Chat)
+            return std::make_unique<ChatService>(*this, clock, network.records);
         auto rooms = std::make_unique<RoomService>(
             *this, clock, network.records,
             kind == RealtimeService::Voice ? RoomService::Kind::Voice : RoomService::Kind::Game);

@@ -99,6 +99,7 @@ void SharedPhotonChatClient::ConnectChat() {
     ChatClientListener& listener = *this;
     chatClient = std::make_unique<ChatClient>(App().Service<RealtimeNetwork>(), listener);
     chatClient->authUserId = MatchPlayerData::PlayerUid();
+    chatClient->SetTicket(PhotonRuntimeConfigLoader::Ticket());
     chatClient->ServeBetweenFrames();
     ForgetSubscriptions();
     nextReconnectCheckTime = App().time.real + std::max(reconnectCheckSeconds, 1.0f);
@@ -107,6 +108,12 @@ void SharedPhotonChatClient::ConnectChat() {
                                       .appVersion = settings.appVersion,
                                       .fixedRegion = settings.fixedRegion,
                                       .networkLogging = ChatClient::LogLevel::Error});
+    StartRoutine(ProveWithFreshTicket());
+}
+
+Routine SharedPhotonChatClient::ProveWithFreshTicket() {
+    co_await PhotonRuntimeConfigLoader::FetchTicket(true);
+    if (chatClient) chatClient->SetTicket(PhotonRuntimeConfigLoader::Ticket());
 }
 
 void SharedPhotonChatClient::AddListener(const QString& channel, ISharedPhotonChatListener* listener) {

@@ -41,6 +41,8 @@ protected:
 private:
     void ConnectAfterConfig();
     void ConnectChat();
+    /// Proves our id to the service with a ticket that is fresh, once there is one.
+    Routine ProveWithFreshTicket();
     bool IsServiceConnecting() const;
     bool ServiceCanChat() const { return chatClient && chatClient->CanChat(); }
     void AddListener(const QString& channel, ISharedPhotonChatListener* listener);

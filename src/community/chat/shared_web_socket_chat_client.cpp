@@ -2,6 +2,7 @@
 
 #include "community/chat/kestrun_chat_transport_config_provider.h"
 #include "community/chat/web_socket_chat_protocol.h"
+#include "core/realtime/photon_runtime_config_loader.h"
 #include "engine/log.h"
 #include "engine/text.h"
 
@@ -104,6 +105,19 @@ void Client::ConnectIfNeeded() {
     };
     socket = App().Service<WebSocketNetwork>().Open(url, std::move(events));
     isConnecting = true;
+    StartRoutine(ProveWithFreshTicket());
+}
+
+Routine Client::ProveWithFreshTicket() {
+    co_await PhotonRuntimeConfigLoader::FetchTicket(true);
+    // Opened meanwhile, it has proved an older ticket or none.
+    if (IsSocketOpen()) SendProof();
+}
+
+void Client::SendProof() {
+    const std::string ticket = PhotonRuntimeConfigLoader::Ticket();
+    if (!ticket.empty())
+        SendSocketMessage(QString::fromStdString(WriteJson(chat::WebSocketProofEnvelope<>{"prove", ticket})));
 }
 
 void Client::CloseSocket() {
@@ -168,6 +182,7 @@ void Client::SendSocketMessage(const QString& json) {
 void Client::HandleSocketOpen(SocketId id) {
     if (!IsCurrentSocket(id)) return;
     isConnecting = false;
+    SendProof();
     subscribedChannels = desiredChannels;
     listenersByChannel.NotifyAll(
         [](ISharedPhotonChatListener& listener) { listener.OnSharedPhotonChatConnected(); });

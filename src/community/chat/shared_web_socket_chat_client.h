@@ -52,6 +52,9 @@ private:
     void UnregisterListenerInternal(ISharedPhotonChatListener* listener);
     bool PublishInternal(const QString& channel, const ChatMessage& message);
     void SendSocketMessage(const QString& json);
+    /// Proves our id to the relay, so that it passes on what we say in our name.
+    void SendProof();
+    Routine ProveWithFreshTicket();
 
     void HandleSocketOpen(SocketId id);
     void HandleSocketError(SocketId id, const QString& message);

@@ -71,18 +71,50 @@ Routine PhotonRuntimeConfigLoader::ConnectAfterConfigRoutine(std::function<bool(
         PhotonDebugLog::Log("Photon connect skipped: already connected. " + PhotonDebugLog::Connection());
         return true;
     };
+    if (isCancelled()) co_return;
+    // Renewed also for a connection that stays, as the voice takes its ticket when a battle begins.
+    const bool isNewConnection = !Rooms().IsConnected();
+    co_await FetchTicket(isNewConnection);
+    Rooms().SetTicket(Ticket());
     if (isCancelled() || isConnected()) co_return;
-    // The ticket proves our id to the rooms; without one, they take it as anybody's.
-    const api::RoomTicketRequest<QString> asked{MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()};
-    JsonRequest<api::RoomTicketResponse<QString>> ticket(ServerAddress::ApiBase() + "/room_ticket.php", asked,
-                                                         RequestTimeoutSeconds);
-    co_await ticket.Wait();
-    const bool isProven = ticket.record && ticket.record->status == "ok";
-    if (!isProven) PlayerKeyRefusal::TellIfRefused(ticket.body);
-    if (isCancelled() || isConnected()) co_return;
-    Rooms().SetTicket(isProven ? ticket.record->ticket.toStdString() : std::string());
     PhotonDebugLog::Log("Connecting to Photon with current app settings");
     Rooms().ConnectUsingSettings();
+}
+
+Routine PhotonRuntimeConfigLoader::FetchTicket(bool isForNewConnection) {
+    const auto& self = App().State<PhotonRuntimeConfigLoader>();
+    const bool isDue = isForNewConnection || !self.ticketFetchedAt ||
+                       App().time.real - *self.ticketFetchedAt >= TicketRenewSeconds;
+    // On the host, so that a waiter that stops leaves nobody else waiting; one asks at a time.
+    if (isDue && !self.isFetchingTicket) EnsureHost().StartRoutine(RenewTicket());
+    while (self.isFetchingTicket) co_await NextFrame();
+}
+
+Routine PhotonRuntimeConfigLoader::RenewTicket() {
+    auto& self = App().State<PhotonRuntimeConfigLoader>();
+    self.isFetchingTicket = true;
+    // Without one, the realtime services take our id as anybody's.
+    const api::RoomTicketRequest<QString> asked{MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()};
+    JsonRequest<api::RoomTicketResponse<QString>> request(ServerAddress::ApiBase() + "/room_ticket.php",
+                                                          asked, RequestTimeoutSeconds);
+    co_await request.Wait();
+    self.isFetchingTicket = false;
+    const bool isProven = request.record && request.record->status == "ok";
+    if (!isProven) PlayerKeyRefusal::TellIfRefused(request.body);
+    self.ticket = isProven ? request.record->ticket.toStdString() : std::string();
+    // A failure is asked again by the next that needs one.
+    if (isProven) {
+        self.ticketFetchedAt = App().time.real;
+    } else {
+        self.ticketFetchedAt.reset();
+    }
+}
+
+std::string PhotonRuntimeConfigLoader::Ticket() {
+    const auto& self = App().State<PhotonRuntimeConfigLoader>();
+    const bool isFresh =
+        self.ticketFetchedAt && App().time.real - *self.ticketFetchedAt < 2 * TicketRenewSeconds;
+    return isFresh ? self.ticket : std::string();
 }
 
 RoutineHandle PhotonRuntimeConfigLoader::RunAfterConfig(Behaviour* runner, std::function<void()> callback) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "engine/single_instance.h"
 #include "services/server_address.h"
@@ -37,6 +39,16 @@ public:
                                                          std::function<bool()> shouldConnect);
     static RoutineHandle RunAfterConfig(Behaviour* runner, std::function<void()> callback);
 
+    /// Well within the ten minutes that the server's tickets last, so that one taken from `Ticket` still
+    /// proves the id when it arrives.
+    static constexpr double TicketRenewSeconds = 240;
+    /// Ends with a ticket that proves the player's id to the realtime services in `Ticket`, asking the
+    /// server for a new one when the last is older than `TicketRenewSeconds`, or always for a new
+    /// connection (`isForNewConnection`), as a restarted server has forgotten every ticket; empty when it
+    /// gave none.
+    static Routine FetchTicket(bool isForNewConnection = false);
+    static std::string Ticket();
+
     /// Except for the first, a value that is blank or no valid id leaves the built-in one.
     static void ApplyPhotonSettings(const QString& realtimeAppId, const QString& voiceAppId,
                                     const QString& chatAppId, const QString& fixedRegion,
@@ -47,11 +59,15 @@ public:
 private:
     static PhotonRuntimeConfigHost& EnsureHost() { return PhotonRuntimeConfigHost::EnsureInstance(); }
     static Routine Fetch();
+    static Routine RenewTicket();
     static Routine RunAfterConfigRoutine(std::function<void()> callback);
     static Routine ConnectAfterConfigRoutine(std::function<bool()> shouldConnect);
 
     bool isLoading = false;
     bool hasLoaded = false;
+    std::string ticket;
+    std::optional<double> ticketFetchedAt;
+    bool isFetchingTicket = false;
 };
 
 }  // namespace kestrun

@@ -15,6 +15,16 @@ struct WebSocketSubscriptionEnvelope {
     JSON_FIELDS(WebSocketSubscriptionEnvelope, type, channel)
 };
 
+/// Client to server: "prove", with a ticket from the HTTP API that proves the player id that the client
+/// sends as its chat's sender. Never passed on.
+template <class Text = std::string>
+struct WebSocketProofEnvelope {
+    Text type{};
+    Text ticket{};
+
+    JSON_FIELDS(WebSocketProofEnvelope, type, ticket)
+};
+
 /// A chat line or an announcement, both ways. Old clients wrote the same datum under a long, a snake-case
 /// or a short name, so a reader takes the first that is not blank.
 template <class Text = std::string>

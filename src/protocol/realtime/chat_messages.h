@@ -27,6 +27,8 @@ static_assert(ClientPublishBurst + ClientPublishesPerSecond * 5 <= MaxPublishBur
 
 /// Text keys with text values, in the order they were put in.
 using Map = std::vector<std::pair<std::string, std::string>>;
+/// The key of a map's sender, which the game shows in place of the one that the service names.
+inline constexpr std::string_view SenderKey = "u";
 
 /// The text form of a value that is not a map.
 struct Text {
@@ -75,6 +77,13 @@ struct Publish {
     Content content;
 };
 BOOST_DESCRIBE_STRUCT(Publish, (), (channel, content))
+
+/// Proves the sender's `userId` with a ticket from the HTTP API, as `rooms::Prove` does; until then a
+/// publish under an id that has a key is not passed on. Never passed on itself.
+struct Prove {
+    std::string ticket;
+};
+BOOST_DESCRIBE_STRUCT(Prove, (), (ticket))
 
 // From the server
 
@@ -131,7 +140,7 @@ struct UserUnsubscribed {
 };
 BOOST_DESCRIBE_STRUCT(UserUnsubscribed, (), (channel, user))
 
-using ClientMessage = std::variant<Hello, SetStatus, Subscribe, Unsubscribe, Publish>;
+using ClientMessage = std::variant<Hello, SetStatus, Subscribe, Unsubscribe, Publish, Prove>;
 using ServerMessage = std::variant<Welcome, Subscribed, Unsubscribed, ChannelMessages, PrivateMessage,
                                    StatusUpdate, UserSubscribed, UserUnsubscribed>;
 

@@ -59,9 +59,11 @@ HttpReply Api::Handle(const HttpCall& call, UnixTime now) {
         endpoints::Endpoint& endpoint = FindEndpoint(call.method, path);
         if (call.method == "GET") return {200, endpoint(*this, request)};
 
+        playerKeys.RolledBack();
         SQLite::Transaction transaction = database.Begin();
         HttpReply reply{200, endpoint(*this, request)};
         transaction.commit();
+        playerKeys.Committed();
         return reply;
     } catch (const Refusal& refusal) {
         return HttpReply::Error(refusal.status, refusal.what());

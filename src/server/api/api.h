@@ -40,8 +40,8 @@ public:
     Players players{database};
     Bots bots{database};
     ChatHistory chat{database};
-    PlayerKeys playerKeys{database};
     RoomRecords* roomRecords;
+    PlayerKeys playerKeys{database, roomRecords ? &roomRecords->boundIds : nullptr};
     ScorePace scorePace;
     RateLimits<std::string> newPlayers{NewPlayersPerSecond, NewPlayersInABurst, 100'000};
     /// Of the bounds, which must not follow the wall clock.

@@ -88,6 +88,16 @@ bool ChatService::Handle(Client& client, chat::Publish& publish) {
         std::holds_alternative<chat::Nothing>(publish.content) || !client.publishes.Take(clock())) {
         return false;
     }
+    // Not in another's name, and before it costs anybody's share. That breaks no rule: the game may publish
+    // before its proof has come, or after its ticket has expired.
+    if (!MaySpeakFor(client, client.hello->userId)) return true;
+    if (const auto* map = std::get_if<chat::Map>(&publish.content)) {
+        for (const auto& [key, value] : *map) {
+            if (key == chat::SenderKey &&
+                !(MaySpeakFor(client, value) && MaySpeakFor(client, PlainText(value))))
+                return true;
+        }
+    }
     // Within the rules, and still more than the service passes on: what waits in the queues is bounded by
     // what all publishers together may send, each within its fair share.
     const std::uint32_t now = clock();
@@ -104,6 +114,19 @@ bool ChatService::Handle(Client& client, chat::Publish& publish) {
     host.SendToMany(subscribers.at({client.hello->audience, publish.channel}), wire::Encode(relayed),
                     Delivery::Reliable);
     return true;
+}
+
+bool ChatService::Handle(Client& client, chat::Prove& proof) {
+    // A ticket that fails proves nothing, and costs nothing more: it may just be old.
+    if (records && proof.ticket.size() <= rooms::MaxNameBytes) {
+        if (auto uid = records->tickets.Check(proof.ticket, records->clock()))
+            client.provenUid = std::move(*uid);
+    }
+    return true;
+}
+
+bool ChatService::MaySpeakFor(const Client& client, const std::string& uid) const {
+    return !records || uid == client.provenUid || !records->boundIds.Contains(uid);
 }
 
 bool ChatService::TakeFairShare(Client& client, std::uint32_t now) {

@@ -9,6 +9,7 @@
 #include "protocol/realtime/chat_messages.h"
 #include "protocol/realtime/host.h"
 #include "protocol/realtime/rate_limit.h"
+#include "server/rooms/room_records.h"
 
 namespace kestrun {
 
@@ -28,8 +29,11 @@ public:
     /// Seconds of its share that a publisher may save up, within what it may send.
     static constexpr float ShareBurstSeconds = 5;
 
-    explicit ChatService(Host& host, std::function<std::uint32_t()> clock = SteadyMilliseconds)
-        : host(host), clock(std::move(clock)) {}
+    /// With `records`, a peer proves its id with their tickets, and a publish under an id that has a key
+    /// goes on only from a peer that proved it; without, every id is taken on trust.
+    explicit ChatService(Host& host, std::function<std::uint32_t()> clock = SteadyMilliseconds,
+                         const RoomRecords* records = nullptr)
+        : host(host), clock(std::move(clock)), records(records) {}
 
     void OnConnected(PeerId peer) override;
     void OnMessage(PeerId peer, std::string_view bytes) override;
@@ -51,6 +55,8 @@ private:
         float shareTokens = chat::MaxPublishBurst;
         std::uint32_t shareTime = 0;
         std::optional<std::uint32_t> lastPublish;
+        /// The player id that a ticket proved, if any.
+        std::string provenUid;
     };
 
     // Each is false when the client has broken the protocol.
@@ -59,6 +65,9 @@ private:
     bool Handle(Client& client, chat::Subscribe& subscribe);
     bool Handle(Client& client, chat::Unsubscribe& unsubscribe);
     bool Handle(Client& client, chat::Publish& publish);
+    bool Handle(Client& client, chat::Prove& proof);
+    /// Whether the client may name `uid` as a message's sender: an id with a key only once it proved it.
+    bool MaySpeakFor(const Client& client, const std::string& uid) const;
 
     bool TakeFairShare(Client& client, std::uint32_t now);
     void Leave(Client& client, const std::string& channel);
@@ -66,6 +75,7 @@ private:
 
     Host& host;
     std::function<std::uint32_t()> clock;
+    const RoomRecords* records;
     std::unordered_map<PeerId, Client> clients;
     /// In order of subscription.
     std::map<ChannelKey, std::vector<PeerId>> subscribers;

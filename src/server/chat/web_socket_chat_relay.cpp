@@ -5,6 +5,7 @@
 
 #include "protocol/chat/web_socket_chat_envelope.h"
 #include "protocol/plain_text.h"
+#include "server/rooms/room_records.h"
 
 namespace kestrun {
 namespace {
@@ -76,6 +77,7 @@ void WebSocketChatRelay::Handle(WebSocketPeer peer, Member& member, std::string_
         return Refuse(peer, "Malformed frame: " + (parsed.error.empty() ? "empty" : parsed.error));
     }
     chat::WebSocketChatEnvelope<>& envelope = *parsed.record;
+    if (envelope.type == "prove") return Prove(member, text);
     const std::string channel = Trimmed(envelope.channel);
     const bool isSubscription = envelope.type == "subscribe" || envelope.type == "unsubscribe";
     if (!isSubscription && envelope.type != "chat" && envelope.type != "battle_win") {
@@ -103,6 +105,10 @@ void WebSocketChatRelay::Handle(WebSocketPeer peer, Member& member, std::string_
         boost::describe::describe_members<chat::WebSocketChatEnvelope<>, boost::describe::mod_public>>(
         [&](auto member) { envelope.*member.pointer = PlainText(envelope.*member.pointer); });
     envelope.channel = channel;
+    // Each field that a reader may take as the sender's id, as written afresh.
+    for (const std::string* uid : {&envelope.playerUid, &envelope.player_uid, &envelope.u}) {
+        if (!MaySpeakFor(member, Trimmed(*uid))) return Refuse(peer, "Not your player id: prove it first");
+    }
     const SharedText relayed = Share(WriteJson(envelope));
     const auto listening = channels.find(channel);
     if (listening == channels.end()) return;
@@ -110,6 +116,18 @@ void WebSocketChatRelay::Handle(WebSocketPeer peer, Member& member, std::string_
     for (const WebSocketPeer receiver : receivers) {
         if (receiver != peer) peers.Send(receiver, relayed);
     }
+}
+
+void WebSocketChatRelay::Prove(Member& member, std::string_view text) {
+    // A ticket that fails proves nothing, and is not answered: it may just be old.
+    const auto proof = ReadJson<chat::WebSocketProofEnvelope<>>(text);
+    if (!records || !proof.record) return;
+    if (auto uid = records->tickets.Check(proof.record->ticket, records->clock()))
+        member.provenUid = std::move(*uid);
+}
+
+bool WebSocketChatRelay::MaySpeakFor(const Member& member, const std::string& uid) const {
+    return !records || uid.empty() || uid == member.provenUid || !records->boundIds.Contains(uid);
 }
 
 void WebSocketChatRelay::Refuse(WebSocketPeer peer, const std::string& reason) {

@@ -13,6 +13,8 @@
 
 namespace kestrun {
 
+class RoomRecords;
+
 using WebSocketPeer = std::uint64_t;
 /// One message, shared by every queue that it goes out on.
 using SharedText = std::shared_ptr<const std::string>;
@@ -61,7 +63,11 @@ public:
     static constexpr float PatienceFrames = 10;
     static constexpr float PatiencePerSecond = 1;
 
-    explicit WebSocketChatRelay(WebSocketPeers& peers) : peers(peers) {}
+    /// With `records`, a peer proves its id with a "prove" frame that carries their ticket, and a chat or
+    /// an announcement that names as its sender an id with a key goes on only from a peer that proved it;
+    /// without, every id is taken on trust.
+    explicit WebSocketChatRelay(WebSocketPeers& peers, const RoomRecords* records = nullptr)
+        : peers(peers), records(records) {}
 
     void OnOpened(WebSocketPeer peer);
     void OnFrame(WebSocketPeer peer, std::string_view text, bool isText, double now);
@@ -78,17 +84,22 @@ private:
         RateLimit frames{FramesPerSecond, BurstFrames};
         RateLimit bytes{BytesPerSecond, BurstBytes};
         RateLimit patience{PatiencePerSecond, PatienceFrames};
+        /// The player id that a ticket proved, if any.
+        std::string provenUid{};
     };
 
     enum class Admission { Read, Refused, Dropped };
     /// Whether the frame may be read; a peer out of patience is dropped.
     Admission Admit(WebSocketPeer peer, Member& member, std::size_t bytes, std::uint32_t now);
     void Handle(WebSocketPeer peer, Member& member, std::string_view text);
+    void Prove(Member& member, std::string_view text);
+    bool MaySpeakFor(const Member& member, const std::string& uid) const;
     void Refuse(WebSocketPeer peer, const std::string& reason);
     void Notify(WebSocketPeer peer, const std::string& type, const std::string& channel);
     void Leave(WebSocketPeer peer, Member& member, const std::string& channel);
 
     WebSocketPeers& peers;
+    const RoomRecords* records;
     std::unordered_map<WebSocketPeer, Member> members;
     std::map<std::string, std::set<WebSocketPeer>> channels;
 };

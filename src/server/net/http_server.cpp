@@ -139,8 +139,9 @@ HttpReply HttpReply::Error(int status, const std::string& message) {
 /// The network thread's own: every connection's chat goes through one relay, one event at a time.
 class HttpServer::Listener : public WebSocketPeers {
 public:
-    explicit Listener(const HttpOptions& options)
-        : deadline(options.deadline),
+    Listener(const HttpOptions& options, const RoomRecords* records)
+        : relay(*this, records),
+          deadline(options.deadline),
           connectionsPerAddress(options.connectionsPerAddress),
           maxConnections(options.maxConnections),
           tls(LoadCertificate(options)) {
@@ -430,6 +431,7 @@ private:
         found->second->wake.cancel();
     }
 
+    WebSocketChatRelay relay;
     std::chrono::milliseconds deadline;
     int connectionsPerAddress;
     int maxConnections;
@@ -439,7 +441,6 @@ private:
     std::map<asio::ip::address, int> connectionsByAddress;
     std::unordered_map<std::uint64_t, OpenConnection> open;
     std::uint64_t lastConnection = 0;
-    WebSocketChatRelay relay{*this};
     std::unordered_map<WebSocketPeer, Session*> sessions;
     WebSocketPeer lastPeer = 0;
     std::unique_ptr<FairWorker> worker = std::make_unique<FairWorker>();
@@ -448,7 +449,8 @@ private:
     std::thread networkThread;
 };
 
-HttpServer::HttpServer(const HttpOptions& options) : listener(std::make_unique<Listener>(options)) {}
+HttpServer::HttpServer(const HttpOptions& options, const RoomRecords* records)
+    : listener(std::make_unique<Listener>(options, records)) {}
 
 HttpServer::~HttpServer() = default;
 

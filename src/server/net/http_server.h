@@ -8,6 +8,8 @@
 
 namespace kestrun {
 
+class RoomRecords;
+
 struct HttpCall {
     std::string method;
     /// The path with its query.
@@ -48,8 +50,9 @@ public:
 
     static constexpr std::size_t MaxBodyBytes = 16 << 10;
 
-    /// Takes the port, or throws a `StartError`. Callers wait until `Serve`.
-    explicit HttpServer(const HttpOptions& options);
+    /// Takes the port, or throws a `StartError`. Callers wait until `Serve`. With `records`, a chat peer
+    /// proves its id with their tickets, as in the realtime chat.
+    explicit HttpServer(const HttpOptions& options, const RoomRecords* records = nullptr);
     ~HttpServer();
 
     void Serve(Handler handler);

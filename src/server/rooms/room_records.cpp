@@ -14,30 +14,38 @@ void KeepingGoing(const auto& write) {
     }
 }
 
+/// Who proved nothing shares a name with everybody from the same address who did not either.
+std::string MemberKey(std::uint32_t origin, const std::string& provenUid) {
+    return provenUid.empty() ? '@' + std::to_string(origin) : '=' + provenUid;
+}
+
 }  // namespace
 
-void RoomRecords::Enter(const RoomKey& room, std::uint32_t origin, int maxPlayers) {
+void RoomRecords::Enter(const RoomKey& room, std::uint32_t origin, const std::string& provenUid,
+                        int maxPlayers) {
     const std::scoped_lock locked(lock);
     GameRoom& entered = rooms[room];
     entered.maxPlayers = maxPlayers;
-    ++entered.membersByOrigin[origin];
+    ++entered.members[MemberKey(origin, provenUid)];
 }
 
-void RoomRecords::Leave(const RoomKey& room, std::uint32_t origin) {
+void RoomRecords::Leave(const RoomKey& room, std::uint32_t origin, const std::string& provenUid) {
     const std::scoped_lock locked(lock);
     const auto found = rooms.find(room);
     if (found == rooms.end()) return;
-    auto& members = found->second.membersByOrigin;
-    if (const auto at = members.find(origin); at != members.end() && --at->second <= 0) members.erase(at);
+    auto& members = found->second.members;
+    if (const auto at = members.find(MemberKey(origin, provenUid)); at != members.end() && --at->second <= 0)
+        members.erase(at);
     if (members.empty()) rooms.erase(found);
 }
 
-std::pair<int, int> RoomRecords::Members(const RoomKey& room, std::uint32_t origin) const {
+std::pair<int, int> RoomRecords::Members(const RoomKey& room, std::uint32_t origin,
+                                         const std::string& provenUid) const {
     const std::scoped_lock locked(lock);
     const auto found = rooms.find(room);
     if (found == rooms.end()) return {0, 0};
-    const auto& members = found->second.membersByOrigin;
-    const auto at = members.find(origin);
+    const auto& members = found->second.members;
+    const auto at = members.find(MemberKey(origin, provenUid));
     return {at == members.end() ? 0 : at->second, found->second.maxPlayers};
 }
 

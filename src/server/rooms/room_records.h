@@ -10,11 +10,13 @@
 
 #include "server/rooms/room_tickets.h"
 #include "server/store/battle_journal.h"
+#include "server/store/bound_ids.h"
 
 namespace kestrun {
 
 /// What the game room service saw, for the services that games cannot be trusted about: the voice service
-/// asks who is in a game room, and the API whether a match result was a battle. Any thread.
+/// asks who is in a game room, and the API whether a match result was a battle; and who may speak for which
+/// id, for the rooms, the voice and the chat. Any thread.
 class RoomRecords {
 public:
     /// Unclaimed battles beyond these are forgotten, the oldest first.
@@ -23,10 +25,14 @@ public:
     /// A game room, as both services name it: the audience's region and version, and the room's name.
     using RoomKey = std::string;
 
-    void Enter(const RoomKey& room, std::uint32_t origin, int maxPlayers);
-    void Leave(const RoomKey& room, std::uint32_t origin);
-    /// The members of the room that came from `origin`, and the room's size; 0 and 0 for no such room.
-    std::pair<int, int> Members(const RoomKey& room, std::uint32_t origin) const;
+    /// A member is known by the id that its peer proved, or, having proved none, by its address alone.
+    void Enter(const RoomKey& room, std::uint32_t origin, const std::string& provenUid, int maxPlayers);
+    void Leave(const RoomKey& room, std::uint32_t origin, const std::string& provenUid);
+    /// The members of the room known as the asker is: those who proved `provenUid`, or for an asker who
+    /// proved nothing, those from `origin` who proved nothing either; and the room's size. 0 and 0 for no
+    /// such room.
+    std::pair<int, int> Members(const RoomKey& room, std::uint32_t origin,
+                                const std::string& provenUid) const;
 
     /// From now on each battle is kept in `journal` too, and those that it kept already count again.
     void Keep(BattleJournal& journal);
@@ -42,12 +48,14 @@ public:
 
     /// Given by the API, taken by the rooms; `clock` is the API's, seconds since 1970.
     RoomTickets tickets;
+    /// Filled by the API, asked by the chat services of each sender.
+    BoundIds boundIds;
     std::function<std::int64_t()> clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
 
 private:
     struct GameRoom {
         int maxPlayers = 0;
-        std::map<std::uint32_t, int> membersByOrigin;
+        std::map<std::string, int> members;
     };
     using Pair = std::pair<std::string, std::string>;
 

@@ -172,15 +172,15 @@ std::string RoomService::PlayerKeyOf(const Client& client) const {
 std::pair<int, int> RoomService::GameRoomMembers(const Client& client, const std::string& voiceRoom) const {
     if (!records || !voiceRoom.ends_with(VoiceRoomSuffix)) return {0, 0};
     return records->Members(KeyOf(client, voiceRoom.substr(0, voiceRoom.size() - VoiceRoomSuffix.size())),
-                            host.Origin(client.peer));
+                            host.Origin(client.peer), client.provenUid);
 }
 
 std::optional<rooms::Failure> RoomService::CheckVoiceRoom(const Client& client, const std::string& name,
                                                           rooms::RoomOptions* options) const {
     using rooms::Failure;
-    const auto [fromOrigin, size] = GameRoomMembers(client, name);
-    // Only a player of the game room, and no more of them from one address than are in the game room.
-    if (fromOrigin == 0) return Failure::NoSuchRoom;
+    const auto [known, size] = GameRoomMembers(client, name);
+    // Only a player of the game room, and no more peers known as it is than it has such players there.
+    if (known == 0) return Failure::NoSuchRoom;
     if (options) {
         options->maxPlayers = static_cast<std::uint8_t>(std::min<int>(options->maxPlayers, size));
         return std::nullopt;
@@ -190,9 +190,13 @@ std::optional<rooms::Failure> RoomService::CheckVoiceRoom(const Client& client, 
     const auto present = found == roomsByName.end()
                              ? 0
                              : std::ranges::count_if(found->second.members, [&](const Client* member) {
-                                   return host.Origin(member->peer) == origin;
+                                   return IsKnownAs(*member, client.provenUid, origin);
                                });
-    return present >= fromOrigin ? std::optional(Failure::RoomFull) : std::nullopt;
+    return present >= known ? std::optional(Failure::RoomFull) : std::nullopt;
+}
+
+bool RoomService::IsKnownAs(const Client& client, const std::string& provenUid, std::uint32_t origin) const {
+    return client.provenUid == provenUid && (!provenUid.empty() || host.Origin(client.peer) == origin);
 }
 
 RoomRecords::RoomKey RoomService::KeyOf(const Client& client, const std::string& roomName) const {
@@ -244,8 +248,10 @@ bool RoomService::IsShunned(const Client& client) {
 void RoomService::Admit(Client& client, Room& room) {
     client.room = &room;
     client.player.actor = ++room.lastActor;
-    if (records && kind == Kind::Game)
-        records->Enter(KeyOf(client, room.name), host.Origin(client.peer), room.options.maxPlayers);
+    if (records && kind == Kind::Game) {
+        records->Enter(KeyOf(client, room.name), host.Origin(client.peer), client.provenUid,
+                       room.options.maxPlayers);
+    }
     for (const Client* member : room.members) Tell(client, rooms::PlayerEntered{member->player});
     room.members.push_back(&client);
     if (room.members.size() == room.options.maxPlayers && !room.fullSince) room.fullSince = clock();
@@ -261,7 +267,8 @@ void RoomService::Admit(Client& client, Room& room) {
 void RoomService::RemoveFromRoom(Client& client) {
     Room* room = std::exchange(client.room, nullptr);
     if (!room) return;
-    if (records && kind == Kind::Game) records->Leave(KeyOf(client, room->name), host.Origin(client.peer));
+    if (records && kind == Kind::Game)
+        records->Leave(KeyOf(client, room->name), host.Origin(client.peer), client.provenUid);
     // A full quick room left before its start: by a guest who gave up on it, whose master is then not
     // matched for a while; or early, which a player whose opponent was taken does only by quitting.
     const rooms::Clock now = clock();
@@ -405,8 +412,17 @@ bool RoomService::Handle(Client& client, rooms::Event& event) {
 bool RoomService::Handle(Client& client, rooms::Prove& proof) {
     // A ticket that fails proves nothing, and costs nothing more: it may just be old.
     if (records && proof.ticket.size() <= rooms::MaxNameBytes) {
-        if (auto uid = records->tickets.Check(proof.ticket, records->clock()))
+        if (auto uid = records->tickets.Check(proof.ticket, records->clock())) {
+            // A player already in a game room is known by its new name there from now on.
+            const bool isMember = kind == Kind::Game && client.room;
+            if (isMember)
+                records->Leave(KeyOf(client, client.room->name), host.Origin(client.peer), client.provenUid);
             client.provenUid = std::move(*uid);
+            if (isMember) {
+                records->Enter(KeyOf(client, client.room->name), host.Origin(client.peer), client.provenUid,
+                               client.room->options.maxPlayers);
+            }
+        }
     }
     return true;
 }

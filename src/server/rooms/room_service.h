@@ -113,8 +113,10 @@ private:
     void Shun(const std::string& key, rooms::Clock now);
     /// Forgets a quick room in the map of each id's.
     static void Forget(std::unordered_map<std::string, std::uint64_t>& rooms, const Room& room);
-    /// The game room's members from the client's address, and its size.
+    /// The game room's members known as the client is (by the id it proved, or by its address when it
+    /// proved none), and the room's size.
     std::pair<int, int> GameRoomMembers(const Client& client, const std::string& voiceRoom) const;
+    bool IsKnownAs(const Client& client, const std::string& provenUid, std::uint32_t origin) const;
     bool IsGamePlayer(const Client& client, const std::string& voiceRoom) const {
         return GameRoomMembers(client, voiceRoom).first > 0;
     }

@@ -6,12 +6,26 @@
 
 namespace kestrun {
 
+PlayerKeys::PlayerKeys(Database& database, BoundIds* bound) : database(database), bound(bound) {
+    if (!bound) return;
+    for (const std::string& uid : database.Select<std::string>("SELECT player_uid FROM player_keys"))
+        bound->Add(uid);
+}
+
 bool PlayerKeys::Admit(const std::string& uid, const std::string& key) {
-    const auto bound =
+    const auto kept =
         database.SelectOne<std::string>("SELECT key_hash FROM player_keys WHERE player_uid = ?", uid);
-    if (bound) return !key.empty() && *bound == Hash(key);
-    if (!key.empty()) database.Run("INSERT INTO player_keys VALUES (?, ?)", uid, Hash(key));
+    if (kept) return !key.empty() && *kept == Hash(key);
+    if (!key.empty()) {
+        database.Run("INSERT INTO player_keys VALUES (?, ?)", uid, Hash(key));
+        if (bound) newlyBound.push_back(uid);
+    }
     return true;
+}
+
+void PlayerKeys::Committed() {
+    for (const std::string& uid : newlyBound) bound->Add(uid);
+    newlyBound.clear();
 }
 
 bool PlayerKeys::IsBound(const std::string& uid) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "server/store/bound_ids.h"
 #include "server/store/database.h"
 
 namespace kestrun {
@@ -10,10 +12,15 @@ namespace kestrun {
 /// has written for stays open to any write, as a game that knows no keys sends none.
 class PlayerKeys {
 public:
-    explicit PlayerKeys(Database& database) : database(database) {}
+    /// With `bound`, which it fills with every id bound so far, and then with each new one once committed.
+    explicit PlayerKeys(Database& database, BoundIds* bound = nullptr);
 
     /// Whether `key` may write for `uid`; a first key binds the id to itself.
     bool Admit(const std::string& uid, const std::string& key);
+    /// The binds of the transaction just committed now count for the realtime services too; those of one
+    /// rolled back never do.
+    void Committed();
+    void RolledBack() { newlyBound.clear(); }
 
     bool IsBound(const std::string& uid);
 
@@ -21,6 +28,8 @@ public:
 
 private:
     Database& database;
+    BoundIds* bound;
+    std::vector<std::string> newlyBound;
 };
 
 }  // namespace kestrun

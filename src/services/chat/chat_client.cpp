@@ -106,6 +106,14 @@ void ChatClient::OnConnected(PeerId /*peer*/) {
     if (state != State::ConnectingToServer) return;
     SetState(State::Authenticating);
     Send(MakeHello(settings));
+    if (!ticket.empty()) Send(chat::Prove{ticket});
+}
+
+void ChatClient::SetTicket(std::string newTicket) {
+    ticket = std::move(newTicket);
+    // After the hello, which the service must hear first.
+    const bool isPastHello = state == State::Authenticating || state == State::ConnectedToFrontEnd;
+    if (isPastHello && !ticket.empty()) Send(chat::Prove{ticket});
 }
 
 void ChatClient::OnMessage(PeerId /*peer*/, std::string_view bytes) {

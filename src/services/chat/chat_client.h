@@ -82,6 +82,9 @@ public:
     bool ConnectUsingSettings(const Settings& settings);
     /// Gives `OnDisconnected`, as ended by this client.
     void Disconnect();
+    /// Proves `authUserId` to the service, at once when connected and again on each connection; empty
+    /// proves nothing, and the service then passes on nothing in the name of an id that has a key.
+    void SetTicket(std::string newTicket);
 
     bool SetOnlineStatus(int status);
     bool Subscribe(const QStringList& channels, int historyCount);
@@ -124,6 +127,7 @@ private:
     std::set<std::string> confirmedChannels;
     RateLimit publishes{chat::ClientPublishesPerSecond, chat::ClientPublishBurst};
     std::uint32_t connectStartedAt = 0;
+    std::string ticket;
     /// False once destroyed, which a listener may do to it while it tells.
     std::shared_ptr<bool> isAlive = std::make_shared<bool>(true);
 };

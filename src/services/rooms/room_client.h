@@ -52,6 +52,7 @@ public:
     QString nickName;
     /// Proves the player's id to the service from the next connection on; empty proves nothing.
     void SetTicket(std::string newTicket) { ticket = std::move(newTicket); }
+    const std::string& Ticket() const { return ticket; }
 
     /// Ends in `ConnectedToMaster` or `Disconnected`.
     bool Connect(const rooms::Audience& newAudience);

@@ -53,6 +53,8 @@ bool VoiceClient::ConnectAndJoin() {
     const GameRooms& game = Rooms();
     const QString region =
         usePunAppSettings && !game.Region().isEmpty() ? game.Region() : settings.fixedRegion;
+    // The voice room lets in only a peer known as a player of the game room: by the same proven id.
+    if (usePunAuthValues) SetTicket(game.Ticket());
     if (!Connect(
             {settings.appIdVoice.toStdString(), region.toStdString(), settings.appVersion.toStdString()}))
         return false;
