@@ -64,7 +64,10 @@ void ApplySubmitResponse(const LeaderboardSubmitResponse& response, bool syncSco
     // A failure that does not speak of the ban must not lift it.
     if (response.band || response.status == "ok")
         MatchPlayerData::SavePlayerBandStatus(response.band.value_or(0));
-    if (syncScoreFromServer && response.score_synced) MatchPlayerData::SavePlayerScore(response.score);
+    if (syncScoreFromServer && response.score_synced) {
+        MatchPlayerData::SavePlayerScore(response.score);
+        emit Client().ServerScoreTaken();
+    }
 }
 
 Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFromServer, Callback<> onSuccess,
@@ -136,7 +139,10 @@ Routine FetchLeaderboard(int limit, Callback<LeaderboardResponse> onSuccess, OnF
         }
         if (withPlayer) {
             MatchPlayerData::SavePlayerBandStatus(reply.me && reply.me->IsBanned());
-            if (reply.me) MatchPlayerData::SavePlayerScore(reply.me->score);
+            if (reply.me) {
+                MatchPlayerData::SavePlayerScore(reply.me->score);
+                emit Client().ServerScoreTaken();
+            }
         }
         onSuccess(reply);
         co_return;
