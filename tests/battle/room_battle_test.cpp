@@ -134,6 +134,8 @@ TEST_F(RoomBattle, TheFirstWinnerWrittenEndsBothEnds) {
                                 .arg(TrueOrFalse(didWin))),
                   1);
 
+        // The server had none of the loser's points to take.
+        EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of -"), didWin ? 1 : 0);
         Tap("BackToLobby");
         ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 1));
         EXPECT_EQ(peer.client.CurrentRoom()->players.size(), 1);
@@ -470,11 +472,37 @@ TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {
     DecideOnNextFrame(true);
     Step(3);
     // But the other was not there at the start: the server counts nothing, and the result says so.
-    EXPECT_EQ(ShownToasts(), QStringList{"The server counted +0 points for this battle"});
+    EXPECT_EQ(ShownToasts(), (QStringList{"The server counted +0 points for this battle",
+                                          "The server counted +0 points for your opponent"}));
     RunToResult();
     EXPECT_TRUE(battle->resultUI->ShowsWin()) << "the room still settles the result";
     EXPECT_EQ(battle->resultUI->LocalPointChange(), 0);
-    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of "), 1);
+    EXPECT_EQ(battle->resultUI->OpponentPointChange(), 0);
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of "), 2);
+}
+
+TEST_F(RoomBattle, AWinnersResultShowsTheLosersPointsAsTheServerCountedThem) {
+    Api& server = http->server;
+    server.players.Add({PeerUid, "Rex", "avatar_05"}, 0);
+    while (server.players.Score(PeerUid) < 300) server.players.ChangeScore(PeerUid, 60);
+    // The loser's points moved as often as battles can be played, just now.
+    for (int i = 0; i < ScorePace::BattlesInABurst; ++i) server.scorePace.Spend(PeerUid, server.steadySeconds());
+    const int peerBefore = server.players.Score(PeerUid);
+    Meet({});
+    EnterBattle([&] { battle->scoring.minPointChange = battle->scoring.maxPointChange = 15; });
+    RunToFight();
+    DecideOnNextFrame(true);
+    Step(3);
+    EXPECT_EQ(ShownToasts(), QStringList{"The server counted +0 points for your opponent"});
+    RunToResult();
+    EXPECT_EQ(server.players.Score(PeerUid), peerBefore);
+    EXPECT_EQ(battle->resultUI->LocalPointChange(), 15) << "the winner's own points moved";
+    EXPECT_EQ(battle->resultUI->OpponentPointChange(), 0);
+    EXPECT_EQ(battle->resultUI->opponentPointChangeText->Text(), "+0");
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of -15 for the opponent: "
+                           "opponent unchanged: faster than battles"),
+              1);
+    EXPECT_EQ(TakeLines("The server counted 0 of the opponent's -15 points"), 1);
 }
 
 }  // namespace

@@ -116,12 +116,13 @@ TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSende
     Delta(bob, 20, "Bob");
     const auto bobs = [this] { return Profile(bob, "player_name score"); };
     // Without a battle the winner's own points stay too.
-    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 0 score unchanged: no such battle");
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message opponent_score_change"),
+              "ok 0 score unchanged: no such battle 0");
     EXPECT_EQ(bobs(), "Bob 20");
 
     rooms.RecordBattle(ann, bob);
     rooms.RecordBattle(bob, ann);
-    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 15 ");
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message opponent_score_change"), "ok 15  -12");
     EXPECT_EQ(bobs(), "Bob 8");
     // Once only; and the other battle was won by the other.
     EXPECT_EQ(Win(ann, bob).at("score"), 15);
@@ -141,6 +142,9 @@ TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSende
                                                          {"opponent_score_delta", 50}});
     EXPECT_EQ(raised.at("score"), 3);
     EXPECT_EQ(Profile(carl, "player_name score"), "Carl 0");
+    // The winner's result shows the loser's change: the reply says how far it moved, and why no further.
+    rooms.RecordBattle(bob, ann);
+    EXPECT_EQ(Pick(Win(bob, ann), "opponent_score_change message"), "-3 opponent: not below 0");
 }
 
 TEST_F(ServerApi, AResultAgainstABadOpponentMovesNobody) {
@@ -315,7 +319,7 @@ TEST_F(ServerApi, ABotBattleCountsOnceForEachBotHandedOutForAMatchPaidInEnergy) 
     // A match paid for: one result for the player, within what a win can give, and one for that bot.
     EXPECT_EQ(Energy("spend", 5, "status"), "ok");
     const std::string botUid = bot();
-    EXPECT_EQ(delta(500), "20 ");
+    EXPECT_EQ(delta(500), "20 score: at most a battle's points");
     EXPECT_EQ(delta(20), "20 score unchanged: no such bot battle");
     EXPECT_EQ(botScore("bot_999", 0, ann), 404);
     EXPECT_EQ(botScore(botUid, 0, bob), 404) << "the bot is Ann's to report";

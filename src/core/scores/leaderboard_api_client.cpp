@@ -89,6 +89,16 @@ Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFro
             }
             emit Client().ScoreChangeAnswered(body.score_delta, *reply.score_change, reply.message);
         }
+        if (reply.status == "ok" && reply.opponent_score_change &&
+            body.score_update_mode == api::MatchResultMode) {
+            if (*reply.opponent_score_change != body.opponent_score_delta) {
+                LogWarning("[Leaderboard] " + QString(kind.logName) + " counted " +
+                           QString::number(*reply.opponent_score_change) + " of " +
+                           QString::number(body.opponent_score_delta) + " for the opponent: " + reply.message);
+            }
+            emit Client().OpponentScoreChangeAnswered(body.opponent_score_delta, *reply.opponent_score_change,
+                                                      reply.message);
+        }
         if (IsBlank(reply.status) || reply.status == "ok") {
             onSuccess();
             co_return;

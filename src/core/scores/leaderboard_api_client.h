@@ -50,6 +50,8 @@ public:
 signals:
     /// A score change that the server answered, with how far it moved the score and why not further.
     void ScoreChangeAnswered(int asked, int applied, const QString& why);
+    /// The same for the opponent of a match result, whose change its result shows.
+    void OpponentScoreChangeAnswered(int asked, int applied, const QString& why);
     /// The server's score of the player has been stored.
     void ServerScoreTaken();
 

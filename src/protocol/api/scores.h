@@ -45,8 +45,11 @@ struct LeaderboardSubmitResponse {
     /// How far this submit moved the sender's score, when it asked for a change; `message` says why that
     /// is less than asked.
     std::optional<int> score_change{};
+    /// The same for the opponent of a match result.
+    std::optional<int> opponent_score_change{};
 
-    JSON_FIELDS(LeaderboardSubmitResponse, status, message, band, score, score_synced, score_change)
+    JSON_FIELDS(LeaderboardSubmitResponse, status, message, band, score, score_synced, score_change,
+                opponent_score_change)
 };
 
 template <class Text = std::string>
