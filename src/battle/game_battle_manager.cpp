@@ -512,7 +512,7 @@ void GameBattleManager::SubmitPoints(bool didWin, const GameResultData& result) 
     if (isBotMatch) {
         LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(result.LocalPointChange);
         LeaderboardApiClient::SubmitBotScore(settings.GetString(MatchPlayerData::MatchOpponentBotUidKey),
-                                             result.OpponentScoreAfter);
+                                             result.OpponentScoreAfter, result.OpponentPointChange);
     } else if (!CanUseWinnerAuthoritativeScoring()) {
         LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(result.LocalPointChange);
     } else if (didWin) {

@@ -433,13 +433,20 @@ TEST_F(ServerApi, BotsMatchThePlayerAndStayInTheirRank) {
     const json::value home = best();
     std::vector<std::int64_t> offsets;
     const std::string homeUid(home.at("player_uid").as_string());
-    for (const int score : {INT_MAX, 0, 0, 0, 3810}) {
+    std::vector<std::string> replies;
+    for (const int score : {INT_MAX, 0, 0, 0, 3810, 3820}) {
         server.botBattles.Pay(ann);
         server.botBattles.Hand(ann, homeUid);
-        Post("submit_bot_score.php", {{"bot_uid", homeUid}, {"score", score}, {"player_uid", ann}});
+        const json::value reply =
+            Post("submit_bot_score.php", {{"bot_uid", homeUid}, {"score", score}, {"player_uid", ann}});
         offsets.push_back(best().at("score").as_int64() - home.at("score").as_int64());
+        replies.push_back(Pick(reply, "status score message"));
     }
-    EXPECT_THAT(offsets, testing::ElementsAre(20, -40, -100, -100, -90));
+    EXPECT_THAT(offsets, testing::ElementsAre(20, -40, -100, -100, -90, -80));
+    // Where the bot stopped, and why short of the score asked for.
+    constexpr auto Short = " bot: at most a battle's points, near its own level";
+    EXPECT_EQ(replies.front(), "ok 3920" + std::string(Short));
+    EXPECT_EQ(replies.back(), "ok 3820 ");
 
     // A player is no bot, even one handed out as one.
     Delta(ann, 1);

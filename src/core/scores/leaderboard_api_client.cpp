@@ -182,11 +182,22 @@ Routine FetchBotOpponent(Callback<BotOpponentProfile> onSuccess, OnFailed onFail
     }
 }
 
-Routine PostBotScore(api::BotScoreSubmitRequest<QString> body) {
-    JsonRequest<UnreadReply> request(BuildUrl("submit_bot_score.php"), body, Client().requestTimeoutSeconds);
+Routine PostBotScore(api::BotScoreSubmitRequest<QString> body, int scoreChange) {
+    JsonRequest<api::BotScoreSubmitResponse<QString>> request(BuildUrl("submit_bot_score.php"), body,
+                                                              Client().requestTimeoutSeconds);
     co_await request.Wait();
     if (request.error.isEmpty()) {
         Log("[Leaderboard] Submit bot score response: " + request.body);
+        // The result shows the bot's change too, which falls short by as much as the bot's score did.
+        const auto& reply = request.record;
+        if (reply && reply->status == "ok" && reply->score) {
+            const int counted = scoreChange + *reply->score - body.score;
+            if (counted != scoreChange) {
+                LogWarning("[Leaderboard] Submit bot score counted " + QString::number(counted) + " of " +
+                           QString::number(scoreChange) + ": " + reply->message);
+            }
+            emit Client().OpponentScoreChangeAnswered(scoreChange, counted, reply->message);
+        }
     } else {
         WarnOfFailure("Submit bot score", request.error, request.body);
         PlayerKeyRefusal::TellIfRefused(request.body);
@@ -238,11 +249,11 @@ void LeaderboardApiClient::LoadBotOpponent(const Callback<BotOpponentProfile>& o
     Client().StartRoutine(FetchBotOpponent(onSuccess, onFailed));
 }
 
-void LeaderboardApiClient::SubmitBotScore(const QString& botUid, int score) {
+void LeaderboardApiClient::SubmitBotScore(const QString& botUid, int score, int scoreChange) {
     LeaderboardApiClient& client = EnsureInstance();
     if (IsBlank(botUid)) return;
     client.StartRoutine(PostBotScore(
-        {botUid, std::max(0, score), MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()}));
+        {botUid, std::max(0, score), MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()}, scoreChange));
 }
 
 }  // namespace kestrun

@@ -109,4 +109,15 @@ struct BotScoreSubmitRequest {
     JSON_FIELDS(BotScoreSubmitRequest, bot_uid, score, player_uid, player_key)
 };
 
+template <class Text = std::string>
+struct BotScoreSubmitResponse {
+    Text status{};
+    /// Why the bot's score stopped short of the one asked for.
+    Text message{};
+    /// The bot's score now.
+    std::optional<int> score{};
+
+    JSON_FIELDS(BotScoreSubmitResponse, status, message, score)
+};
+
 }  // namespace kestrun::api

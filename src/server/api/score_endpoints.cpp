@@ -170,7 +170,12 @@ std::string SubmitBotScore(Api& server, const Request& request) {
     // Only the bot that was handed to this player, once for its battle.
     if (!server.botBattles.ClaimBot(sent.player_uid, sent.bot_uid)) throw Refusal("No such bot battle", 404);
     if (!server.bots.MoveTowards(sent.bot_uid, sent.score)) throw Refusal("No such bot", 404);
-    return PlainOk;
+    // The battle's result shows the bot's change, so the reply says where it stopped.
+    const int after = server.players.Score(sent.bot_uid);
+    return WriteJson(api::BotScoreSubmitResponse<>{
+        .status = "ok",
+        .message = after == std::max(0, sent.score) ? "" : "bot: at most a battle's points, near its own level",
+        .score = after});
 }
 
 }  // namespace kestrun::endpoints
