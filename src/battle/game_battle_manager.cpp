@@ -568,10 +568,8 @@ void GameBattleManager::OnScoreChangeAnswered(int asked, int applied, const QStr
 void GameBattleManager::OnOpponentScoreChangeAnswered(int asked, int applied, const QString& why) {
     if (!settledResult || asked != settledResult->OpponentPointChange || applied == asked) return;
     const GameResultData& shown = *settledResult;
-    PhotonDebugLog::Log(QString("The server counted %1 of the opponent's %2 points: %3")
-                            .arg(applied)
-                            .arg(asked)
-                            .arg(why));
+    PhotonDebugLog::Log(
+        QString("The server counted %1 of the opponent's %2 points: %3").arg(applied).arg(asked).arg(why));
     ShowServersFigures({.DidWin = shown.DidWin,
                         .LocalName = shown.LocalName,
                         .OpponentName = shown.OpponentName,

@@ -144,8 +144,8 @@ TEST_F(Battle, ABotThatTheServerMovesLessShowsTheServersFigure) {
     RunToResult();
     EXPECT_THAT(Result().toStdString(), testing::StartsWith("WIN +15 -10 "));
     EXPECT_EQ(server.players.Score("bot_014"), 320);
-    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit bot score counted -10 of -15: bot: at most a battle's points"),
-              1);
+    EXPECT_EQ(
+        TakeWarnings("[Leaderboard] Submit bot score counted -10 of -15: bot: at most a battle's points"), 1);
     EXPECT_EQ(TakeLines("The server counted -10 of the opponent's -15 points"), 1);
 }
 

@@ -406,7 +406,8 @@ TEST_F(RoomBattle, AForfeitChargedWhileAwayIsToldInTheLobbyOnceAndALossSeenOnThe
         QStringList told;
     };
     const Case cases[] = {
-        {"dropped mid-fight, then charged by the winner", true,
+        {"dropped mid-fight, then charged by the winner",
+         true,
          {"Your score changed by -15 while you were away"}},
         {"lost in the room, and saw it", false, {}},
     };
@@ -486,7 +487,8 @@ TEST_F(RoomBattle, AWinnersResultShowsTheLosersPointsAsTheServerCountedThem) {
     server.players.Add({PeerUid, "Rex", "avatar_05"}, 0);
     while (server.players.Score(PeerUid) < 300) server.players.ChangeScore(PeerUid, 60);
     // The loser's points moved as often as battles can be played, just now.
-    for (int i = 0; i < ScorePace::BattlesInABurst; ++i) server.scorePace.Spend(PeerUid, server.steadySeconds());
+    for (int i = 0; i < ScorePace::BattlesInABurst; ++i)
+        server.scorePace.Spend(PeerUid, server.steadySeconds());
     const int peerBefore = server.players.Score(PeerUid);
     Meet({});
     EnterBattle([&] { battle->scoring.minPointChange = battle->scoring.maxPointChange = 15; });

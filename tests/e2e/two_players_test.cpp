@@ -148,8 +148,8 @@ TEST_F(TwoPlayers, AKilledPlayerIsToldOnceOfTheForfeitThatTheOtherChargedMeanwhi
     // A player with points to lose, from a bot battle's win that its game sent as a game does.
     const std::string uid = NumberedUid(71), key = NumberedUid(72);
     const auto post = [&](const std::string& endpoint, const std::string& fields) {
-        return RawHttp().Call(endpoint, R"({"player_uid":")" + uid + R"(","player_key":")" + key + "\"," +
-                                            fields + "}");
+        return RawHttp().Call(
+            endpoint, R"({"player_uid":")" + uid + R"(","player_key":")" + key + "\"," + fields + "}");
     };
     post("energy_v2.php", R"("action":"spend","amount":5)");
     RawHttp().Call("bot_opponent.php?player_score=0&player_uid=" + uid);

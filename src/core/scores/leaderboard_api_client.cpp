@@ -94,7 +94,8 @@ Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFro
             if (*reply.opponent_score_change != body.opponent_score_delta) {
                 LogWarning("[Leaderboard] " + QString(kind.logName) + " counted " +
                            QString::number(*reply.opponent_score_change) + " of " +
-                           QString::number(body.opponent_score_delta) + " for the opponent: " + reply.message);
+                           QString::number(body.opponent_score_delta) +
+                           " for the opponent: " + reply.message);
             }
             emit Client().OpponentScoreChangeAnswered(body.opponent_score_delta, *reply.opponent_score_change,
                                                       reply.message);
@@ -252,8 +253,9 @@ void LeaderboardApiClient::LoadBotOpponent(const Callback<BotOpponentProfile>& o
 void LeaderboardApiClient::SubmitBotScore(const QString& botUid, int score, int scoreChange) {
     LeaderboardApiClient& client = EnsureInstance();
     if (IsBlank(botUid)) return;
-    client.StartRoutine(PostBotScore(
-        {botUid, std::max(0, score), MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()}, scoreChange));
+    client.StartRoutine(
+        PostBotScore({botUid, std::max(0, score), MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()},
+                     scoreChange));
 }
 
 }  // namespace kestrun

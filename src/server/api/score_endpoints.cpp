@@ -174,7 +174,8 @@ std::string SubmitBotScore(Api& server, const Request& request) {
     const int after = server.players.Score(sent.bot_uid);
     return WriteJson(api::BotScoreSubmitResponse<>{
         .status = "ok",
-        .message = after == std::max(0, sent.score) ? "" : "bot: at most a battle's points, near its own level",
+        .message =
+            after == std::max(0, sent.score) ? "" : "bot: at most a battle's points, near its own level",
         .score = after});
 }
 
