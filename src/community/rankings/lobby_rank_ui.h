@@ -25,7 +25,7 @@ public:
     REFERENCE(Label, rankNameText)
     FIELD(bool, syncScoreFromServerOnEnable, true)
     /// Between two syncs while the lobby is shown; none at 0.
-    FIELD(float, syncIntervalSeconds, 30)
+    FIELD(float, syncIntervalSeconds, 60)
     FIELD(kestrun::LocalizedString, unseenChangeText, "lobby.score_changed")
 
     Q_INVOKABLE void Refresh();

@@ -1,4 +1,5 @@
 #include <climits>
+#include <cstdint>
 
 #include "protocol/plain_text.h"
 #include "server/api/endpoints.h"
@@ -55,7 +56,8 @@ std::optional<std::string> ChangeScore(Api& server, const std::string& uid, int 
 /// Why a change that applied moved less than asked, if it did.
 std::optional<std::string> WhyShort(int before, int asked, int moved) {
     if (moved == asked) return std::nullopt;
-    return before + asked < 0 ? "not below 0" : "at most a battle's points";
+    // Widened, as a sender may ask for any int.
+    return std::int64_t{before} + asked < 0 ? "not below 0" : "at most a battle's points";
 }
 
 /// Nothing when the battle counts; otherwise why not. Only a battle that the rooms saw start with these two
