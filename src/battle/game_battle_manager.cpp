@@ -134,6 +134,9 @@ void GameBattleManager::ListenToRoom() {
     ListenWhileEnabled(client, &RoomClient::EventReceived, &GameBattleManager::OnEvent);
     ListenWhileEnabled(&LeaderboardApiClient::EnsureInstance(), &LeaderboardApiClient::ScoreChangeAnswered,
                        &GameBattleManager::OnScoreChangeAnswered);
+    ListenWhileEnabled(&LeaderboardApiClient::EnsureInstance(),
+                       &LeaderboardApiClient::OpponentScoreChangeAnswered,
+                       &GameBattleManager::OnOpponentScoreChangeAnswered);
 }
 
 void GameBattleManager::OnRoomPropertiesChanged(const Properties& changes) {
@@ -509,7 +512,7 @@ void GameBattleManager::SubmitPoints(bool didWin, const GameResultData& result) 
     if (isBotMatch) {
         LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(result.LocalPointChange);
         LeaderboardApiClient::SubmitBotScore(settings.GetString(MatchPlayerData::MatchOpponentBotUidKey),
-                                             result.OpponentScoreAfter);
+                                             result.OpponentScoreAfter, result.OpponentPointChange);
     } else if (!CanUseWinnerAuthoritativeScoring()) {
         LeaderboardApiClient::SubmitCurrentPlayerScoreDelta(result.LocalPointChange);
     } else if (didWin) {
@@ -548,18 +551,42 @@ void GameBattleManager::OnScoreChangeAnswered(int asked, int applied, const QStr
     const GameResultData& shown = *settledResult;
     PhotonDebugLog::Log(
         QString("The server counted %1 of the battle's %2 points: %3").arg(applied).arg(asked).arg(why));
-    settledResult.emplace(GameResultData{.DidWin = shown.DidWin,
-                                         .LocalName = shown.LocalName,
-                                         .OpponentName = shown.OpponentName,
-                                         .LocalPointChange = applied,
-                                         .OpponentPointChange = shown.OpponentPointChange,
-                                         .LocalScoreAfter = MatchPlayerData::PlayerScore(),
-                                         .OpponentScoreAfter = shown.OpponentScoreAfter,
-                                         .LocalPowerPercent = shown.LocalPowerPercent,
-                                         .OpponentPowerPercent = shown.OpponentPowerPercent});
-    ToastManager::Show(
+    ShowServersFigures(
+        {.DidWin = shown.DidWin,
+         .LocalName = shown.LocalName,
+         .OpponentName = shown.OpponentName,
+         .LocalPointChange = applied,
+         .OpponentPointChange = shown.OpponentPointChange,
+         .LocalScoreAfter = MatchPlayerData::PlayerScore(),
+         .OpponentScoreAfter = shown.OpponentScoreAfter,
+         .LocalPowerPercent = shown.LocalPowerPercent,
+         .OpponentPowerPercent = shown.OpponentPowerPercent},
         KestrunLocalizedText::Get("result.server_counted", "The server counted {0} points for this battle")
             .replace("{0}", QString::asprintf("%+d", applied)));
+}
+
+void GameBattleManager::OnOpponentScoreChangeAnswered(int asked, int applied, const QString& why) {
+    if (!settledResult || asked != settledResult->OpponentPointChange || applied == asked) return;
+    const GameResultData& shown = *settledResult;
+    PhotonDebugLog::Log(
+        QString("The server counted %1 of the opponent's %2 points: %3").arg(applied).arg(asked).arg(why));
+    ShowServersFigures({.DidWin = shown.DidWin,
+                        .LocalName = shown.LocalName,
+                        .OpponentName = shown.OpponentName,
+                        .LocalPointChange = shown.LocalPointChange,
+                        .OpponentPointChange = applied,
+                        .LocalScoreAfter = shown.LocalScoreAfter,
+                        .OpponentScoreAfter = std::max(0, shown.OpponentScoreAfter - asked + applied),
+                        .LocalPowerPercent = shown.LocalPowerPercent,
+                        .OpponentPowerPercent = shown.OpponentPowerPercent},
+                       KestrunLocalizedText::Get("result.server_counted_opponent",
+                                                 "The server counted {0} points for your opponent")
+                           .replace("{0}", QString::asprintf("%+d", applied)));
+}
+
+void GameBattleManager::ShowServersFigures(const GameResultData& counted, const QString& toast) {
+    settledResult.emplace(counted);
+    ToastManager::Show(toast);
     if (resultUI && resultUI->resultPopup && resultUI->resultPopup->IsActive())
         resultUI->Show(*settledResult, rankConfig);
 }

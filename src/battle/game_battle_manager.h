@@ -137,6 +137,9 @@ private:
     void EndBattle(bool didWin);
     /// The server's figure replaces ours on the result, and the player is told, when it counted less.
     void OnScoreChangeAnswered(int asked, int applied, const QString& why);
+    void OnOpponentScoreChangeAnswered(int asked, int applied, const QString& why);
+    /// The result as the server counted it, with a toast that says so.
+    void ShowServersFigures(const GameResultData& counted, const QString& toast);
     /// The room went away before a winner was agreed on, so nobody's points move and nobody is told of a win.
     void EndBattleThatDoesNotCount(const QString& logMessage);
     void FreezeBattle();

@@ -1,6 +1,9 @@
 #include "battle/game_result_ui.h"
 
+#include <utility>
+
 #include "core/player/match_player_data.h"
+#include "core/scores/seen_score.h"
 #include "core/text/kestrun_localized_text.h"
 #include "engine/maths.h"
 
@@ -16,6 +19,8 @@ void GameResultUI::Show(const GameResultData& data, const RankProgressionConfig*
     SetText(noticeText, data.Counts ? QString()
                                     : KestrunLocalizedText::Get(
                                           doesNotCountText, "Connection lost: this battle does not count"));
+    // Seen once, however often the result is shown again with the server's figure.
+    SeenScore::SawChange(data.LocalPointChange - std::exchange(seenChange, data.LocalPointChange));
     SetLocalPointChange(data.LocalPointChange);
     SetOpponentPointChange(data.OpponentPointChange);
     SetText(localPointChangeText, FormatPointChange(data.LocalPointChange));

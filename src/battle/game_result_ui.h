@@ -60,6 +60,9 @@ public:
 
 private:
     static QString FormatPointChange(int change);
+
+    /// The local change that this result has shown.
+    int seenChange = 0;
     static void SetRankImage(Picture* image, const RankProgressionConfig* rankConfig, int score);
 };
 

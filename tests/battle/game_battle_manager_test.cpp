@@ -124,6 +124,31 @@ TEST_F(Battle, AWinThatTheServerRefusesShowsTheServersFigureAndSaysSo) {
         TakeLines("The server counted 0 of the battle's 15 points: score unchanged: no such bot battle"), 1);
 }
 
+TEST_F(Battle, ABotThatTheServerMovesLessShowsTheServersFigure) {
+    realtime->isDown = true;
+    // A bot already as far below its level of 420 as the server lets it go.
+    Api& server = http->server;
+    server.players.ChangeScore("bot_014", -60);
+    server.players.ChangeScore("bot_014", -30);
+    const BotOpponentProfile bot("bot_014", "Rex", 330, "avatar_07", 1);
+    HandBotOnServer();
+    MatchPlayerData::SaveBotOpponent(&bot);
+    app.scenes.Load("Game");
+    TakeScene([this] { battle->bot.botMinPause = battle->bot.botMaxPause = 1e6; });
+    battle->scoring.minPointChange = battle->scoring.maxPointChange = 15;
+    RunToFight();
+    microphone->sound = NoiseBursts();
+    RunToEnd();
+    Step(2);
+    EXPECT_EQ(ShownToasts(), QStringList{"The server counted -10 points for your opponent"});
+    RunToResult();
+    EXPECT_THAT(Result().toStdString(), testing::StartsWith("WIN +15 -10 "));
+    EXPECT_EQ(server.players.Score("bot_014"), 320);
+    EXPECT_EQ(
+        TakeWarnings("[Leaderboard] Submit bot score counted -10 of -15: bot: at most a battle's points"), 1);
+    EXPECT_EQ(TakeLines("The server counted -10 of the opponent's -15 points"), 1);
+}
+
 TEST_F(Battle, AHumLosesToABotWhoseBarksAreFelt) {
     realtime->isDown = true;
     MatchPlayerData::SavePlayerScore(5);
@@ -220,6 +245,8 @@ TEST_F(Battle, TheWinnerRamsTheLoserOffTheScreen) {
         EXPECT_LT(loser.WorldPosition().distanceToPoint(target + QVector2D(direction * 1200, 0)), 0.01);
         EXPECT_EQ(loser.LocalRotation(), direction * 900);
     }
+    // The second battle's bot is at the first's score here, and a battle lower on the server.
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit bot score counted "), 1);
 }
 
 TEST_F(Battle, OnlyAWellFormedBarkMessageIsTaken) {

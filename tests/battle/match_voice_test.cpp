@@ -111,6 +111,8 @@ TEST_F(MatchVoice, TheMicrophoneIsClosedInTheLobbyAndAfterTheBattle) {
     Talk();
     DecideOnNextFrame(true);
     RunToResult();
+    // The loser has no points on the server to lose.
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of -"), 1);
     Tap("BackToLobby");
     ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 2));
     EXPECT_FALSE(voiceAudio->clip) << "the capture has ended";

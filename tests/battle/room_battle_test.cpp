@@ -1,8 +1,10 @@
 #include "battle/room_battle.h"
 
 #include "community/announcements/battle_win_announcement_manager.h"
+#include "community/rankings/lobby_rank_ui.h"
 #include "core/scores/leaderboard_api_client.h"
 #include "core/scores/player_stats_tracker.h"
+#include "core/scores/seen_score.h"
 #include "support/sounds.h"
 
 namespace kestrun {
@@ -132,6 +134,8 @@ TEST_F(RoomBattle, TheFirstWinnerWrittenEndsBothEnds) {
                                 .arg(TrueOrFalse(didWin))),
                   1);
 
+        // The server had none of the loser's points to take.
+        EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of -"), didWin ? 1 : 0);
         Tap("BackToLobby");
         ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 1));
         EXPECT_EQ(peer.client.CurrentRoom()->players.size(), 1);
@@ -322,6 +326,7 @@ TEST_F(RoomBattle, ARoomLostBeforeTheBattleBeginsLeadsBackWithNothingPlayed) {
         {"friend, in the countdown", "friend", Lost::InTheCountdown},
         {"quick, in the countdown", "quick", Lost::InTheCountdown},
     };
+    const std::string myUid = MatchPlayerData::PlayerUid().toStdString();
     // Past the first lobby's answers, which bring the server's score.
     RunFor(1);
     for (const Case& row : cases) {
@@ -329,7 +334,11 @@ TEST_F(RoomBattle, ARoomLostBeforeTheBattleBeginsLeadsBackWithNothingPlayed) {
         const int matchesBefore = PlayerStatsTracker::PvpMatches() + PlayerStatsTracker::FriendMatches();
         const int submitsBefore = http->Count("submit_score");
         const int announcementsBefore = realtime->Count("battle_win.template");
+        // The server's score, as the last lobby showed it.
+        while (http->server.players.Score(myUid) < 100) http->server.players.ChangeScore(myUid, 60);
+        http->server.players.ChangeScore(myUid, 100 - http->server.players.Score(myUid));
         MatchPlayerData::SavePlayerScore(100);
+        SeenScore::TakeUnseenChange();
         Meet({.localIsMaster = row.lost != Lost::BeforeTheStartTime, .type = row.type});
         if (row.lost == Lost::OnTheWay) {
             mine.LeaveRoom();
@@ -390,6 +399,70 @@ TEST_F(RoomBattle, AMasterThatNeverWritesTheStartLetsTheOtherGoAfterTheBoundAndC
     EXPECT_EQ(server.players.Score(myUid), before);
 }
 
+TEST_F(RoomBattle, AForfeitChargedWhileAwayIsToldInTheLobbyOnceAndALossSeenOnTheResultIsNot) {
+    struct Case {
+        const char* name;
+        bool dropsMidFight;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"dropped mid-fight, then charged by the winner",
+         true,
+         {"Your score changed by -15 while you were away"}},
+        {"lost in the room, and saw it", false, {}},
+    };
+    Api& server = http->server;
+    const std::string myUid = MatchPlayerData::PlayerUid().toStdString();
+    // Past the first lobby's answers, which bring the server's score.
+    RunFor(1);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        while (server.players.Score(myUid) < 100) server.players.ChangeScore(myUid, 60);
+        server.players.ChangeScore(myUid, 100 - server.players.Score(myUid));
+        // As a lobby would show it.
+        MatchPlayerData::SavePlayerScore(100);
+        SeenScore::TakeUnseenChange();
+        Meet({});
+        EnterBattle([&] { battle->scoring.minPointChange = battle->scoring.maxPointChange = 15; });
+        RunToFight();
+        if (row.dropsMidFight) {
+            mine.Disconnect();
+            Step();
+        } else {
+            DecideOnNextFrame(false);
+        }
+        RunToResult();
+        EXPECT_EQ(battle->resultUI->LocalPointChange(), row.dropsMidFight ? 0 : -15);
+        // The one who stayed wins, by forfeit, and its game submits both changes.
+        if (row.dropsMidFight) peer.ClaimWin();
+        RunFor(0.5);
+        EXPECT_EQ(peer.winners, std::vector{peer.Actor()});
+        const std::string won =
+            WriteJson(api::LeaderboardSubmitRequest<>{.player_uid = PeerUid,
+                                                      .player_name = "Rex",
+                                                      .score_delta = 15,
+                                                      .score_update_mode = api::MatchResultMode,
+                                                      .opponent_player_uid = myUid,
+                                                      .opponent_score_delta = -15});
+        server.Handle({"POST", std::string(ApiPath) + "/submit_score.php", won}, FakeHttp::Now());
+        EXPECT_EQ(server.players.Score(myUid), 85);
+
+        Tap("BackToLobby");
+        ASSERT_TRUE(RunUntil([this] { return app.scenes.ActiveName() == "Sanh"; }, 5));
+        RunFor(1);
+        EXPECT_EQ(ShownToasts(), row.told);
+        EXPECT_EQ(Named<LobbyRankUI>("LobbyRank").scoreTextPrimary->Text(), "85");
+        // Neither the next sync nor the next lobby tells it again.
+        RunFor(2 * Named<LobbyRankUI>("LobbyRank").syncIntervalSeconds);
+        app.scenes.Load("Sanh");
+        RunFor(2);
+        EXPECT_EQ(TakeLines("where no result showed it"), row.told.size());
+        EXPECT_EQ(MatchPlayerData::PlayerScore(), 85);
+        peer.winners.clear();
+        Part();
+    }
+}
+
 TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {
     Meet({.localIsMaster = false});
     EnterBattle();
@@ -400,11 +473,38 @@ TEST_F(RoomBattle, WhoeverBecomesMasterWritesAMissingStart) {
     DecideOnNextFrame(true);
     Step(3);
     // But the other was not there at the start: the server counts nothing, and the result says so.
-    EXPECT_EQ(ShownToasts(), QStringList{"The server counted +0 points for this battle"});
+    EXPECT_EQ(ShownToasts(), (QStringList{"The server counted +0 points for this battle",
+                                          "The server counted +0 points for your opponent"}));
     RunToResult();
     EXPECT_TRUE(battle->resultUI->ShowsWin()) << "the room still settles the result";
     EXPECT_EQ(battle->resultUI->LocalPointChange(), 0);
-    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of "), 1);
+    EXPECT_EQ(battle->resultUI->OpponentPointChange(), 0);
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of "), 2);
+}
+
+TEST_F(RoomBattle, AWinnersResultShowsTheLosersPointsAsTheServerCountedThem) {
+    Api& server = http->server;
+    server.players.Add({PeerUid, "Rex", "avatar_05"}, 0);
+    while (server.players.Score(PeerUid) < 300) server.players.ChangeScore(PeerUid, 60);
+    // The loser's points moved as often as battles can be played, just now.
+    for (int i = 0; i < ScorePace::BattlesInABurst; ++i)
+        server.scorePace.Spend(PeerUid, server.steadySeconds());
+    const int peerBefore = server.players.Score(PeerUid);
+    Meet({});
+    EnterBattle([&] { battle->scoring.minPointChange = battle->scoring.maxPointChange = 15; });
+    RunToFight();
+    DecideOnNextFrame(true);
+    Step(3);
+    EXPECT_EQ(ShownToasts(), QStringList{"The server counted +0 points for your opponent"});
+    RunToResult();
+    EXPECT_EQ(server.players.Score(PeerUid), peerBefore);
+    EXPECT_EQ(battle->resultUI->LocalPointChange(), 15) << "the winner's own points moved";
+    EXPECT_EQ(battle->resultUI->OpponentPointChange(), 0);
+    EXPECT_EQ(battle->resultUI->opponentPointChangeText->Text(), "+0");
+    EXPECT_EQ(TakeWarnings("[Leaderboard] Submit match result counted 0 of -15 for the opponent: "
+                           "opponent unchanged: faster than battles"),
+              1);
+    EXPECT_EQ(TakeLines("The server counted 0 of the opponent's -15 points"), 1);
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ protected:
         }
     }
 
-    DesktopGame& StartPlayer(bool hears) {
+    DesktopGame& StartPlayer(bool hears, const QByteArray& settings = {}) {
         QStringList environment;
         if (!hears) environment << "PULSE_SERVER=unix:/nonexistent";
         DesktopGame& game = *games.emplace_back(
-            std::make_unique<DesktopGame>(QStringList{"--server", server.Url()}, environment));
+            std::make_unique<DesktopGame>(QStringList{"--server", server.Url()}, environment, settings));
         EXPECT_TRUE(game.WaitForLine("Kestrun is running"));
         game.AllowAds();
         return game;
@@ -141,6 +141,52 @@ TEST_F(TwoPlayers, TheOneLeftWhenTheOtherIsKilledEndsTheBattle) {
 
     ASSERT_TRUE(staying.WaitForLine("Opponent left during battle. Freezing result by current bar.", 1, 30));
     ASSERT_TRUE(staying.WaitForLine(WinnerLine));
+    staying.ReturnToLobby();
+}
+
+TEST_F(TwoPlayers, AKilledPlayerIsToldOnceOfTheForfeitThatTheOtherChargedMeanwhile) {
+    // A player with points to lose, from a bot battle's win that its game sent as a game does.
+    const std::string uid = NumberedUid(71), key = NumberedUid(72);
+    const auto post = [&](const std::string& endpoint, const std::string& fields) {
+        return RawHttp().Call(
+            endpoint, R"({"player_uid":")" + uid + R"(","player_key":")" + key + "\"," + fields + "}");
+    };
+    post("energy_v2.php", R"("action":"spend","amount":5)");
+    RawHttp().Call("bot_opponent.php?player_score=0&player_uid=" + uid);
+    post("submit_score.php", R"("player_name":"Leaver","score_delta":20,"score_update_mode":"delta")");
+    const QByteArray settings = QString(R"({"PlayerUid":"%1","PlayerKey":"%2","PlayerScore":20})")
+                                    .arg(QString::fromStdString(uid), QString::fromStdString(key))
+                                    .toUtf8();
+    DesktopGame& leaving = StartPlayer(false, settings);
+    DesktopGame& staying = StartPlayer(false);
+    ASSERT_EQ(ServerScore(leaving), 20);
+
+    leaving.BeginMatch(PvpButton, "PvP microphone permission");
+    staying.BeginMatch(PvpButton, "PvP microphone permission");
+    ASSERT_TRUE(leaving.WaitForLine("Battle duration") && staying.WaitForLine("Battle duration"));
+    // Past the countdown, into a battle that nobody can win yet.
+    ASSERT_FALSE(staying.WaitForLine(WinnerLine, 1, 8));
+    leaving.Signal(SIGKILL);
+    // The one who stays wins by the bar, and its result charges the one who left.
+    ASSERT_TRUE(staying.WaitForLine("[Leaderboard] Submit match result response", 1, 60));
+    const int charged = 20 - ServerScore(leaving);
+    ASSERT_GT(charged, 0);
+    EXPECT_EQ(LocalScore(leaving), 20) << "the game saw nothing of it";
+
+    constexpr auto ToldLine = "where no result showed it";
+    EXPECT_FALSE(leaving.Log().contains(ToldLine));
+    leaving.Relaunch();
+    EXPECT_TRUE(leaving.WaitForLine(QString("[Leaderboard] The score moved by -%1 %2, to %3")
+                                        .arg(charged)
+                                        .arg(ToldLine)
+                                        .arg(20 - charged)));
+    EXPECT_EQ(LocalScore(leaving), 20 - charged);
+    // Once: the next start has nothing to tell.
+    EXPECT_TRUE(leaving.Quit());
+    leaving.Relaunch();
+    ASSERT_TRUE(leaving.WaitForLine("[Leaderboard] Submit stats response", 2));
+    ASSERT_TRUE(leaving.WaitForLine("[Leaderboard] Load response"));
+    EXPECT_FALSE(leaving.Log().contains(ToldLine));
     staying.ReturnToLobby();
 }
 

@@ -116,12 +116,13 @@ TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSende
     Delta(bob, 20, "Bob");
     const auto bobs = [this] { return Profile(bob, "player_name score"); };
     // Without a battle the winner's own points stay too.
-    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 0 score unchanged: no such battle");
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message opponent_score_change"),
+              "ok 0 score unchanged: no such battle 0");
     EXPECT_EQ(bobs(), "Bob 20");
 
     rooms.RecordBattle(ann, bob);
     rooms.RecordBattle(bob, ann);
-    EXPECT_EQ(Pick(Win(ann, bob), "status score message"), "ok 15 ");
+    EXPECT_EQ(Pick(Win(ann, bob), "status score message opponent_score_change"), "ok 15  -12");
     EXPECT_EQ(bobs(), "Bob 8");
     // Once only; and the other battle was won by the other.
     EXPECT_EQ(Win(ann, bob).at("score"), 15);
@@ -141,6 +142,9 @@ TEST_F(ServerApi, AMatchResultMovesTheLoserOnceForABattleThatTheRoomsSawTheSende
                                                          {"opponent_score_delta", 50}});
     EXPECT_EQ(raised.at("score"), 3);
     EXPECT_EQ(Profile(carl, "player_name score"), "Carl 0");
+    // The winner's result shows the loser's change: the reply says how far it moved, and why no further.
+    rooms.RecordBattle(bob, ann);
+    EXPECT_EQ(Pick(Win(bob, ann), "opponent_score_change message"), "-3 opponent: not below 0");
 }
 
 TEST_F(ServerApi, AResultAgainstABadOpponentMovesNobody) {
@@ -315,7 +319,7 @@ TEST_F(ServerApi, ABotBattleCountsOnceForEachBotHandedOutForAMatchPaidInEnergy) 
     // A match paid for: one result for the player, within what a win can give, and one for that bot.
     EXPECT_EQ(Energy("spend", 5, "status"), "ok");
     const std::string botUid = bot();
-    EXPECT_EQ(delta(500), "20 ");
+    EXPECT_EQ(delta(500), "20 score: at most a battle's points");
     EXPECT_EQ(delta(20), "20 score unchanged: no such bot battle");
     EXPECT_EQ(botScore("bot_999", 0, ann), 404);
     EXPECT_EQ(botScore(botUid, 0, bob), 404) << "the bot is Ann's to report";
@@ -429,13 +433,20 @@ TEST_F(ServerApi, BotsMatchThePlayerAndStayInTheirRank) {
     const json::value home = best();
     std::vector<std::int64_t> offsets;
     const std::string homeUid(home.at("player_uid").as_string());
-    for (const int score : {INT_MAX, 0, 0, 0, 3810}) {
+    std::vector<std::string> replies;
+    for (const int score : {INT_MAX, 0, 0, 0, 3810, 3820}) {
         server.botBattles.Pay(ann);
         server.botBattles.Hand(ann, homeUid);
-        Post("submit_bot_score.php", {{"bot_uid", homeUid}, {"score", score}, {"player_uid", ann}});
+        const json::value reply =
+            Post("submit_bot_score.php", {{"bot_uid", homeUid}, {"score", score}, {"player_uid", ann}});
         offsets.push_back(best().at("score").as_int64() - home.at("score").as_int64());
+        replies.push_back(Pick(reply, "status score message"));
     }
-    EXPECT_THAT(offsets, testing::ElementsAre(20, -40, -100, -100, -90));
+    EXPECT_THAT(offsets, testing::ElementsAre(20, -40, -100, -100, -90, -80));
+    // Where the bot stopped, and why short of the score asked for.
+    constexpr auto Short = " bot: at most a battle's points, near its own level";
+    EXPECT_EQ(replies.front(), "ok 3920" + std::string(Short));
+    EXPECT_EQ(replies.back(), "ok 3820 ");
 
     // A player is no bot, even one handed out as one.
     Delta(ann, 1);

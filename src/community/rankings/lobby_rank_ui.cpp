@@ -3,13 +3,44 @@
 #include "community/rankings/rank_progress.h"
 #include "core/player/match_player_data.h"
 #include "core/scores/leaderboard_api_client.h"
+#include "core/scores/seen_score.h"
+#include "core/text/kestrun_localized_text.h"
+#include "core/ui/toast_manager.h"
+#include "engine/log.h"
 
 namespace kestrun {
 
 void LobbyRankUI::OnEnable() {
     ListenWhileEnabled(&App().localization, &Localization::SelectedLocaleChanged, &LobbyRankUI::Refresh);
+    // Whoever brought it: this widget's sync, the leaderboard's or the profile's.
+    ListenWhileEnabled(&LeaderboardApiClient::EnsureInstance(), &LeaderboardApiClient::ServerScoreTaken,
+                       &LobbyRankUI::OnServerScoreTaken);
     Refresh();
     if (syncScoreFromServerOnEnable) SyncScoreFromServer();
+    if (syncIntervalSeconds > 0) StartRoutine(KeepInSync());
+}
+
+void LobbyRankUI::OnServerScoreTaken() {
+    Refresh();
+    if (hasStarted) TellUnseenScoreChange();
+}
+
+void LobbyRankUI::TellUnseenScoreChange() {
+    const int change = SeenScore::TakeUnseenChange();
+    if (change == 0) return;
+    const QString figure = QString::asprintf("%+d", change);
+    Log("[Leaderboard] The score moved by " + figure + " where no result showed it, to " +
+        QString::number(GetCurrentScore()));
+    ToastManager::Show(
+        KestrunLocalizedText::Get(unseenChangeText, "Your score changed by {0} while you were away")
+            .replace("{0}", figure));
+}
+
+Routine LobbyRankUI::KeepInSync() {
+    for (;;) {
+        co_await RealSeconds(syncIntervalSeconds);
+        SyncScoreFromServer();
+    }
 }
 
 void LobbyRankUI::Refresh() {

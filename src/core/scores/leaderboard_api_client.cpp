@@ -64,7 +64,10 @@ void ApplySubmitResponse(const LeaderboardSubmitResponse& response, bool syncSco
     // A failure that does not speak of the ban must not lift it.
     if (response.band || response.status == "ok")
         MatchPlayerData::SavePlayerBandStatus(response.band.value_or(0));
-    if (syncScoreFromServer && response.score_synced) MatchPlayerData::SavePlayerScore(response.score);
+    if (syncScoreFromServer && response.score_synced) {
+        MatchPlayerData::SavePlayerScore(response.score);
+        emit Client().ServerScoreTaken();
+    }
 }
 
 Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFromServer, Callback<> onSuccess,
@@ -85,6 +88,17 @@ Routine Submit(SubmitKind kind, LeaderboardSubmitRequest body, bool syncScoreFro
                            ": " + reply.message);
             }
             emit Client().ScoreChangeAnswered(body.score_delta, *reply.score_change, reply.message);
+        }
+        if (reply.status == "ok" && reply.opponent_score_change &&
+            body.score_update_mode == api::MatchResultMode) {
+            if (*reply.opponent_score_change != body.opponent_score_delta) {
+                LogWarning("[Leaderboard] " + QString(kind.logName) + " counted " +
+                           QString::number(*reply.opponent_score_change) + " of " +
+                           QString::number(body.opponent_score_delta) +
+                           " for the opponent: " + reply.message);
+            }
+            emit Client().OpponentScoreChangeAnswered(body.opponent_score_delta, *reply.opponent_score_change,
+                                                      reply.message);
         }
         if (IsBlank(reply.status) || reply.status == "ok") {
             onSuccess();
@@ -136,7 +150,10 @@ Routine FetchLeaderboard(int limit, Callback<LeaderboardResponse> onSuccess, OnF
         }
         if (withPlayer) {
             MatchPlayerData::SavePlayerBandStatus(reply.me && reply.me->IsBanned());
-            if (reply.me) MatchPlayerData::SavePlayerScore(reply.me->score);
+            if (reply.me) {
+                MatchPlayerData::SavePlayerScore(reply.me->score);
+                emit Client().ServerScoreTaken();
+            }
         }
         onSuccess(reply);
         co_return;
@@ -166,11 +183,22 @@ Routine FetchBotOpponent(Callback<BotOpponentProfile> onSuccess, OnFailed onFail
     }
 }
 
-Routine PostBotScore(api::BotScoreSubmitRequest<QString> body) {
-    JsonRequest<UnreadReply> request(BuildUrl("submit_bot_score.php"), body, Client().requestTimeoutSeconds);
+Routine PostBotScore(api::BotScoreSubmitRequest<QString> body, int scoreChange) {
+    JsonRequest<api::BotScoreSubmitResponse<QString>> request(BuildUrl("submit_bot_score.php"), body,
+                                                              Client().requestTimeoutSeconds);
     co_await request.Wait();
     if (request.error.isEmpty()) {
         Log("[Leaderboard] Submit bot score response: " + request.body);
+        // The result shows the bot's change too, which falls short by as much as the bot's score did.
+        const auto& reply = request.record;
+        if (reply && reply->status == "ok" && reply->score) {
+            const int counted = scoreChange + *reply->score - body.score;
+            if (counted != scoreChange) {
+                LogWarning("[Leaderboard] Submit bot score counted " + QString::number(counted) + " of " +
+                           QString::number(scoreChange) + ": " + reply->message);
+            }
+            emit Client().OpponentScoreChangeAnswered(scoreChange, counted, reply->message);
+        }
     } else {
         WarnOfFailure("Submit bot score", request.error, request.body);
         PlayerKeyRefusal::TellIfRefused(request.body);
@@ -222,11 +250,12 @@ void LeaderboardApiClient::LoadBotOpponent(const Callback<BotOpponentProfile>& o
     Client().StartRoutine(FetchBotOpponent(onSuccess, onFailed));
 }
 
-void LeaderboardApiClient::SubmitBotScore(const QString& botUid, int score) {
+void LeaderboardApiClient::SubmitBotScore(const QString& botUid, int score, int scoreChange) {
     LeaderboardApiClient& client = EnsureInstance();
     if (IsBlank(botUid)) return;
-    client.StartRoutine(PostBotScore(
-        {botUid, std::max(0, score), MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()}));
+    client.StartRoutine(
+        PostBotScore({botUid, std::max(0, score), MatchPlayerData::PlayerUid(), MatchPlayerData::PlayerKey()},
+                     scoreChange));
 }
 
 }  // namespace kestrun

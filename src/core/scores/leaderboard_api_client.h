@@ -45,11 +45,16 @@ public:
                                 const OnFailed& onFailed);
 
     static void LoadBotOpponent(const Callback<BotOpponentProfile>& onSuccess, const OnFailed& onFailed);
-    static void SubmitBotScore(const QString& botUid, int score);
+    /// `scoreChange` is the bot's change that the result shows.
+    static void SubmitBotScore(const QString& botUid, int score, int scoreChange = 0);
 
 signals:
     /// A score change that the server answered, with how far it moved the score and why not further.
     void ScoreChangeAnswered(int asked, int applied, const QString& why);
+    /// The same for the opponent of a match result or a bot battle, whose change its result shows.
+    void OpponentScoreChangeAnswered(int asked, int applied, const QString& why);
+    /// The server's score of the player has been stored.
+    void ServerScoreTaken();
 
 protected:
     void Awake() override { ClaimInstanceForRun(); }

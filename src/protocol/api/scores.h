@@ -45,8 +45,11 @@ struct LeaderboardSubmitResponse {
     /// How far this submit moved the sender's score, when it asked for a change; `message` says why that
     /// is less than asked.
     std::optional<int> score_change{};
+    /// The same for the opponent of a match result.
+    std::optional<int> opponent_score_change{};
 
-    JSON_FIELDS(LeaderboardSubmitResponse, status, message, band, score, score_synced, score_change)
+    JSON_FIELDS(LeaderboardSubmitResponse, status, message, band, score, score_synced, score_change,
+                opponent_score_change)
 };
 
 template <class Text = std::string>
@@ -104,6 +107,17 @@ struct BotScoreSubmitRequest {
     Text player_key{};
 
     JSON_FIELDS(BotScoreSubmitRequest, bot_uid, score, player_uid, player_key)
+};
+
+template <class Text = std::string>
+struct BotScoreSubmitResponse {
+    Text status{};
+    /// Why the bot's score stopped short of the one asked for.
+    Text message{};
+    /// The bot's score now.
+    std::optional<int> score{};
+
+    JSON_FIELDS(BotScoreSubmitResponse, status, message, score)
 };
 
 }  // namespace kestrun::api

@@ -1,4 +1,5 @@
 #include <climits>
+#include <cstdint>
 
 #include "protocol/plain_text.h"
 #include "server/api/endpoints.h"
@@ -29,13 +30,15 @@ bool TakeSubmit(Api& server, const Request& request, SubmitRequest& sent) {
 }
 
 std::string SubmitReply(Api& server, const std::string& uid, const char* status = "ok",
-                        const std::string& message = "", std::optional<int> change = std::nullopt) {
+                        const std::string& message = "", std::optional<int> change = std::nullopt,
+                        std::optional<int> opponentChange = std::nullopt) {
     return WriteJson(api::LeaderboardSubmitResponse<>{.status = status,
                                                       .message = message,
                                                       .band = server.settings.Band(uid),
                                                       .score = server.players.Score(uid),
                                                       .score_synced = 1,
-                                                      .score_change = change});
+                                                      .score_change = change,
+                                                      .opponent_score_change = opponentChange});
 }
 
 /// Nothing when it moved, or had nothing to move; otherwise why not. Only a change that applies spends
@@ -48,6 +51,13 @@ std::optional<std::string> ChangeScore(Api& server, const std::string& uid, int 
     server.players.ChangeScore(uid, delta);
     if (server.players.Score(uid) != before) server.scorePace.Spend(uid, now);
     return std::nullopt;
+}
+
+/// Why a change that applied moved less than asked, if it did.
+std::optional<std::string> WhyShort(int before, int asked, int moved) {
+    if (moved == asked) return std::nullopt;
+    // Widened, as a sender may ask for any int.
+    return std::int64_t{before} + asked < 0 ? "not below 0" : "at most a battle's points";
 }
 
 /// Nothing when the battle counts; otherwise why not. Only a battle that the rooms saw start with these two
@@ -92,7 +102,7 @@ std::string SubmitScore(Api& server, const Request& request) {
 
     if (isMatchResult) {
         if (const auto battle = ClaimBattle(server, sent))
-            return SubmitReply(server, sent.player_uid, "ok", "score unchanged: " + *battle, 0);
+            return SubmitReply(server, sent.player_uid, "ok", "score unchanged: " + *battle, 0, 0);
     } else if (sent.score_delta != 0 && !server.botBattles.ClaimPoints(sent.player_uid)) {
         // A delta is a bot battle's: one for each bot handed out after a match was paid for.
         return SubmitReply(server, sent.player_uid, "ok", "score unchanged: no such bot battle", 0);
@@ -100,16 +110,26 @@ std::string SubmitScore(Api& server, const Request& request) {
     const int before = server.players.Score(sent.player_uid);
     // Each side on its own, so that a banned or hurried loser cannot cost the winner their points.
     std::string refused;
-    if (const auto own = ChangeScore(server, sent.player_uid,
-                                     isMatchResult ? std::max(0, sent.score_delta) : sent.score_delta)) {
-        refused = "score: " + *own;
-    }
+    const int asked = isMatchResult ? std::max(0, sent.score_delta) : sent.score_delta;
+    const auto own = ChangeScore(server, sent.player_uid, asked);
+    const int moved = server.players.Score(sent.player_uid) - before;
+    if (const auto why = own ? own : WhyShort(before, asked, moved)) refused = "score: " + *why;
+    // The winner's result shows the loser's change too, so the reply says how far that moved.
+    std::optional<int> opponentChange;
     if (isMatchResult) {
-        if (const auto opponent = ChangeOpponentScore(server, sent, request.now))
-            refused += (refused.empty() ? "" : "; ") + ("opponent unchanged: " + *opponent);
+        const int opponentBefore = server.players.Score(sent.opponent_player_uid);
+        const auto opponent = ChangeOpponentScore(server, sent, request.now);
+        opponentChange = server.players.Score(sent.opponent_player_uid) - opponentBefore;
+        std::optional<std::string> why;
+        if (opponent) {
+            why = "opponent unchanged: " + *opponent;
+        } else if (const auto short_ =
+                       WhyShort(opponentBefore, std::min(0, sent.opponent_score_delta), *opponentChange)) {
+            why = "opponent: " + *short_;
+        }
+        if (why) refused += (refused.empty() ? "" : "; ") + *why;
     }
-    return SubmitReply(server, sent.player_uid, "ok", refused,
-                       server.players.Score(sent.player_uid) - before);
+    return SubmitReply(server, sent.player_uid, "ok", refused, moved, opponentChange);
 }
 
 std::string SubmitPlayerStats(Api& server, const Request& request) {
@@ -152,7 +172,13 @@ std::string SubmitBotScore(Api& server, const Request& request) {
     // Only the bot that was handed to this player, once for its battle.
     if (!server.botBattles.ClaimBot(sent.player_uid, sent.bot_uid)) throw Refusal("No such bot battle", 404);
     if (!server.bots.MoveTowards(sent.bot_uid, sent.score)) throw Refusal("No such bot", 404);
-    return PlainOk;
+    // The battle's result shows the bot's change, so the reply says where it stopped.
+    const int after = server.players.Score(sent.bot_uid);
+    return WriteJson(api::BotScoreSubmitResponse<>{
+        .status = "ok",
+        .message =
+            after == std::max(0, sent.score) ? "" : "bot: at most a battle's points, near its own level",
+        .score = after});
 }
 
 }  // namespace kestrun::endpoints

@@ -47,7 +47,7 @@ protected:
     LobbyRankTest() { app.settings.SetString("PlayerUid", "0123456789abcdef0123456789abcdef"); }
 
     void Enter() {
-        LoadScene("LobbyRank {}");
+        LoadScene("LobbyRank {} Toasts {}");
         widget = &Named<LobbyRankUI>("LobbyRank");
     }
     QString Shown() const {
@@ -76,6 +76,8 @@ TEST_F(LobbyRankTest, ShowsTheStoredScoreAtOnceAndTheServersOnceItAnswers) {
     Step(2);
     EXPECT_EQ(Shown(), "60 Yapper ranks/yapper ranks/barker 0.1");
     EXPECT_FALSE(widget->IsSyncingScore());
+    EXPECT_EQ(ShownToasts(), QStringList{"Your score changed by -140 while you were away"});
+    EXPECT_EQ(TakeLines("[Leaderboard] The score moved by -140 where no result showed it, to 60"), 1);
 
     // One sync at a time, and a failed one changes nothing but lets the next one go.
     http->isDown = true;
