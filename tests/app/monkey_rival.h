@@ -32,6 +32,8 @@ private:
 /// barks, claims results, and leaves or vanishes (its connection cut without a goodbye) at any stage.
 class MonkeyRival {
 public:
+    static constexpr auto Uid = "0123456789abcdef0123456789abcdef";
+
     /// What the rival went through.
     struct Tally {
         int connects = 0;
@@ -188,7 +190,7 @@ private:
         if (!published && PerSecond(1)) {
             published = true;
             // Now and then a program of the rules before the short battle.
-            peer->PublishIdentity("0123456789abcdef0123456789abcdef", "Rex", 300 + dice.Below(900),
+            peer->PublishIdentity(Uid, "Rex", 300 + dice.Below(900),
                                   QString("avatar_%1").arg(1 + dice.Below(9), 2, 10, QChar('0')));
             if (dice.Chance(0.15)) peer->SetLocalPlayerProperties({{"battleRulesVersion", 2}});
         }

@@ -77,6 +77,12 @@ public:
         sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, static_cast<int>(seed), nullptr);
         // The quick match costs energy: a fast refill keeps the battles coming.
         game.http->server.settings.energy.recovery_seconds = 2;
+        // The rival is known to the server with more points than its battles here can take, so that the
+        // server counts each loss of it in full, as the winner's result shows it.
+        Api& server = game.http->server;
+        server.players.Add({std::string(MonkeyRival::Uid), "Rex", "avatar_01"}, FakeHttp::Now());
+        while (server.players.Score(std::string(MonkeyRival::Uid)) < 5000)
+            server.players.ChangeScore(std::string(MonkeyRival::Uid), 60);
         SetMicrophonePermission(Chance(0.5) ? "allow" : "");
         game.microphone->sound = NoiseBursts(3);
         StartGame(game.app);

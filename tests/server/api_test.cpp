@@ -10,6 +10,7 @@
 #include "server/errors.h"
 #include "server/rooms/room_tickets.h"
 #include "server/store/battle_journal.h"
+#include "server/store/bound_ids.h"
 #include "support/real_server.h"
 
 namespace kestrun {
@@ -674,6 +675,17 @@ TEST(ServerStore, TheRealtimeServicesKnowEachBoundIdFromTheStartOnAndEachNewOneO
     Api server({}, file, &restarted);
     EXPECT_TRUE(restarted.boundIds.Contains(ann));
     EXPECT_FALSE(restarted.boundIds.Contains(bob));
+}
+
+TEST(ServerStore, TheBoundIdsKnowEachIdAddedOneByOneOrAtStartAndNoOther) {
+    BoundIds bound;
+    std::vector<BoundIds::Hash> atStart;
+    for (int i = 0; i < 3000; ++i) atStart.push_back(BoundIds::HashOf(NumberedUid(i)));
+    bound.AddAll(atStart);
+    // Past a merge of the recent ones into the rest, and again over ids that it knew.
+    for (int i = 2000; i < 12'000; ++i) bound.Add(NumberedUid(i));
+    for (const int i : {0, 2999, 3000, 8191, 11'999}) EXPECT_TRUE(bound.Contains(NumberedUid(i))) << i;
+    for (const int i : {12'000, 12'001, 50'000}) EXPECT_FALSE(bound.Contains(NumberedUid(i))) << i;
 }
 
 TEST(ServerStore, ADatabaseOfTheFirstVersionIsUpgradedInPlaceAndKeepsEverything) {

@@ -8,8 +8,17 @@ namespace kestrun {
 
 PlayerKeys::PlayerKeys(Database& database, BoundIds* bound) : database(database), bound(bound) {
     if (!bound) return;
-    for (const std::string& uid : database.Select<std::string>("SELECT player_uid FROM player_keys"))
-        bound->Add(uid);
+    // A page at a time, so that a million ids are never all held as text at once.
+    std::vector<BoundIds::Hash> hashes;
+    std::string after;
+    for (;;) {
+        const auto page = database.Select<std::string>(
+            "SELECT player_uid FROM player_keys WHERE player_uid > ? ORDER BY player_uid LIMIT 10000", after);
+        if (page.empty()) break;
+        for (const std::string& uid : page) hashes.push_back(BoundIds::HashOf(uid));
+        after = page.back();
+    }
+    bound->AddAll(std::move(hashes));
 }
 
 bool PlayerKeys::Admit(const std::string& uid, const std::string& key) {
