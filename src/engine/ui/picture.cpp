@@ -30,7 +30,11 @@ QImage Draw(const QByteArray& drawing, QSize size) {
 /// one scene to the next; the store on disk keeps them from one start to the next.
 class SpriteCache {
 public:
-    SpriteCache() : store(App().CacheFolder().isEmpty() ? QString() : App().CacheFolder() + "/pictures") {}
+    SpriteCache() : store(App().CacheFolder().isEmpty() ? QString() : App().CacheFolder() + "/pictures") {
+        // One at a time and behind the rest: the start that draws them has enough to do.
+        writers.setMaxThreadCount(1);
+        writers.setThreadPriority(QThread::LowestPriority);
+    }
 
     /// The same image, and so the same texture, for as long as the sprite, size and tint stay.
     QImage Get(const Sprite& sprite, QSize size, const std::optional<QColor>& tint) {
