@@ -4,11 +4,11 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDirIterator>
-#include <QStandardPaths>
-#include <QThreadPool>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QStandardPaths>
+#include <QThreadPool>
 
 #include "engine/application.h"
 #include "engine/ui/picture_store.h"
