@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 /// a second, so that a countdown that changes once a second keeps the full rate.
 constexpr auto IdleAfter = 2s;
 /// Still often enough that news from the network shows soon after it came.
-constexpr auto IdlePeriod = 50ms;
+constexpr auto IdlePeriod = 100ms;
 
 }  // namespace
 
