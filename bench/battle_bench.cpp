@@ -79,7 +79,7 @@ void BattleFrame(benchmark::State& state) {
     state.counters["logic_median_ms"] = Percentile(logic, 50);
     state.counters["whole_median_ms"] = Percentile(whole, 50);
     state.counters["whole_p99_ms"] = Percentile(whole, 99);
-    state.SetLabel("target: logic median at most 0.1 ms, whole p99 at most 12 ms");
+    state.SetLabel("target: logic median at most 0.1 ms, whole p99 at most 4 ms");
 }
 BENCHMARK(BattleFrame)->Iterations(1800)->Unit(benchmark::kMillisecond);
 

@@ -56,7 +56,8 @@ void Quit(DesktopGame& game) {
     game.Succeeds();
 }
 
-/// A first run, with an empty data folder and a new server folder, and a repeat run on both.
+/// A first run, with an empty data folder and a new server folder, and a repeat run on both, which finds
+/// what the first one kept: its settings, and the pictures that it drew.
 void StartToLobby(benchmark::State& state) {
     std::vector<double> first;
     std::vector<double> repeat;
@@ -64,30 +65,27 @@ void StartToLobby(benchmark::State& state) {
     for ([[maybe_unused]] auto iteration : state) {
         const QTemporaryDir serverData;
         const QStringList environment = SoftwareAndDeaf + QStringList{"XDG_DATA_HOME=" + serverData.path()};
-        QByteArray settings;
-        {
-            DesktopGame game(WithOwnServer(), environment);
-            if (!game.WaitForLine("[Scene] Sanh drawn") || !game.Log().contains("(this window's own)"))
-                return state.SkipWithError("No lobby of its own");
-            first.push_back(SecondsToLobby(game));
-            // Until the first run has written what a repeat run finds.
-            game.WaitForLine("[Leaderboard] Ranking popup loaded", 1, 10);
-            Quit(game);
-            settings = ReadFile(game.folder.filePath("player/settings.json")).toUtf8();
-        }
-        DesktopGame again(WithOwnServer(), environment, settings);
-        if (!again.WaitForLine("[Scene] Sanh drawn"))
-            return state.SkipWithError("No lobby on the repeat run");
-        repeat.push_back(SecondsToLobby(again));
+        DesktopGame game(WithOwnServer(), environment);
+        if (!game.WaitForLine("[Scene] Sanh drawn") || !game.Log().contains("(this window's own)"))
+            return state.SkipWithError("No lobby of its own");
+        first.push_back(SecondsToLobby(game));
+        // Until the first run has written what a repeat run finds.
+        game.WaitForLine("[Leaderboard] Ranking popup loaded", 1, 10);
+        Quit(game);
+        game.Relaunch();
+        if (!game.WaitForLine("[Scene] Sanh drawn")) return state.SkipWithError("No lobby on the repeat run");
+        repeat.push_back(SecondsToLobby(game));
         load = std::max(load, LoadAverage());
-        Quit(again);
+        Quit(game);
     }
     state.counters["first_run_median_s"] = Percentile(first, 50);
     state.counters["first_run_worst_s"] = Percentile(first, 100);
     state.counters["repeat_run_median_s"] = Percentile(repeat, 50);
     state.counters["repeat_run_worst_s"] = Percentile(repeat, 100);
     state.counters["load_average"] = load;
-    state.SetLabel("real program, 540 x 960, software renderer; target: at most 0.5 s");
+    state.SetLabel(
+        "real program, 540 x 960, software renderer; target: first run at most 0.5 s, repeat run median at "
+        "most 0.2 s");
 }
 BENCHMARK(StartToLobby)->Iterations(5)->Unit(benchmark::kSecond);
 
@@ -142,7 +140,7 @@ void IdleLobby(benchmark::State& state) {
     state.counters["resident_mb"] = StatusMegabytes(std::to_string(game.Id()), "VmRSS");
     state.counters["load_average"] = load;
     Quit(game);
-    state.SetLabel("real program, 10 s; target: at most 3 % of a core, at most 150 MB resident");
+    state.SetLabel("real program, 10 s; target: at most 1 % of a core, at most 150 MB resident");
 }
 BENCHMARK(IdleLobby)->Iterations(1)->Unit(benchmark::kSecond);
 

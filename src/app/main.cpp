@@ -40,7 +40,8 @@ std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir) {
 /// Null when the port is taken: another window's server, most likely, which this one then shares.
 std::unique_ptr<Server> StartOwnServer(const Address& listen) {
     try {
-        return std::make_unique<Server>(HttpOptions{listen}, Server::DefaultDataDir());
+        return std::make_unique<Server>(HttpOptions{listen}, Server::DefaultDataDir(), false,
+                                        Server::OwnPeers);
     } catch (const PortTaken&) {
         return nullptr;
     } catch (const StartError& error) {

@@ -1,5 +1,7 @@
 #include "engine/application.h"
 
+#include <QFileInfo>
+
 namespace kestrun {
 namespace {
 
@@ -15,7 +17,10 @@ Application& App() {
 }
 
 Application::Application(const QString& settingsPath)
-    : settings(settingsPath), stage(FirstWindowSize), scenes(stage.Canvas()) {
+    : settings(settingsPath),
+      stage(FirstWindowSize),
+      scenes(stage.Canvas()),
+      cacheFolder(settingsPath.isEmpty() ? QString() : QFileInfo(settingsPath).absolutePath() + "/cache") {
     Q_ASSERT(!currentApplication);
     currentApplication = this;
 }

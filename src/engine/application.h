@@ -33,6 +33,8 @@ public:
     void SetPaused(bool value);
     bool IsPaused() const { return paused; }
     void NotifyQuit();
+    /// Where the run keeps what it can make again, beside the player's settings; empty for none.
+    const QString& CacheFolder() const { return cacheFolder; }
 
     /// The run's one `T`, made on first use: the home of a static class's fields.
     template <class T>
@@ -86,6 +88,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared;
     bool focused = true;
     bool paused = false;
+    QString cacheFolder;
 };
 
 Application& App();

@@ -1,11 +1,23 @@
 #include "engine/frame_loop.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 
 #include "engine/application.h"
 #include "engine/log.h"
 
 namespace kestrun {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A lobby left alone draws nothing, and stepping it 60 times a second only warms the processor. Longer than
+/// a second, so that a countdown that changes once a second keeps the full rate.
+constexpr auto IdleAfter = 2s;
+/// Still often enough that news from the network shows soon after it came.
+constexpr auto IdlePeriod = 100ms;
+
+}  // namespace
 
 FrameLoop::FrameLoop(Application& app) : app(app) {
     QSurfaceFormat format = app.stage.requestedFormat();
@@ -26,9 +38,13 @@ FrameLoop::FrameLoop(Application& app) : app(app) {
         &app.stage, &QQuickWindow::frameSwapped, this,
         [this] {
             const Clock::time_point drawnAt = Clock::now();
-            QMetaObject::invokeMethod(this, [this, drawnAt] { ReportDrawn(drawnAt); });
+            QMetaObject::invokeMethod(this, [this, drawnAt] {
+                lastActive = drawnAt;
+                ReportDrawn(drawnAt);
+            });
         },
         Qt::DirectConnection);
+    app.stage.installEventFilter(this);
     connect(&timer, &QTimer::timeout, this, &FrameLoop::Tick);
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
@@ -48,8 +64,23 @@ void FrameLoop::Tick() {
     if (std::exchange(sceneIsNew, false)) Step();
 
     // Deadlines add up, so whole-millisecond timers still average the target; lost time is not made up.
-    nextFrame = std::max(nextFrame + nanoseconds(1s) / std::max(app.targetFrameRate, 1), Clock::now());
+    isIdle = Clock::now() - lastActive > IdleAfter;
+    const nanoseconds period = isIdle ? IdlePeriod : nanoseconds(1s) / std::max(app.targetFrameRate, 1);
+    nextFrame = std::max(nextFrame + period, Clock::now());
     timer.start(std::max(round<milliseconds>(nextFrame - Clock::now()), 1ms));
+}
+
+bool FrameLoop::eventFilter(QObject* watched, QEvent* event) {
+    if (event->isInputEvent() || event->type() == QEvent::Expose || event->type() == QEvent::Resize) WakeUp();
+    return QObject::eventFilter(watched, event);
+}
+
+void FrameLoop::WakeUp() {
+    lastActive = Clock::now();
+    if (!std::exchange(isIdle, false) || app.IsPaused()) return;
+    // The input is answered in this frame, not at the end of an idle wait.
+    nextFrame = lastActive;
+    timer.start(0);
 }
 
 void FrameLoop::Step() {

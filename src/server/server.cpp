@@ -45,14 +45,14 @@ std::unique_ptr<Api> OpenApi(const std::filesystem::path& dataDir, RoomRecords& 
 
 }  // namespace
 
-Server::Server(const HttpOptions& options, const std::filesystem::path& dataDir, bool startNewStore)
+Server::Server(const HttpOptions& options, const std::filesystem::path& dataDir, bool startNewStore,
+               int peersPerService)
     : http(options, &roomRecords),
-      rooms(options.listen.Of(RealtimeService::Rooms), RealtimeServer<RoomService>::MaxPeers,
-            SteadyMilliseconds, &roomRecords, RoomService::Kind::Game),
-      voice(options.listen.Of(RealtimeService::Voice), RealtimeServer<RoomService>::MaxPeers,
-            SteadyMilliseconds, &roomRecords, RoomService::Kind::Voice),
-      chat(options.listen.Of(RealtimeService::Chat), RealtimeServer<ChatService>::MaxPeers,
-           SteadyMilliseconds, &roomRecords) {
+      rooms(options.listen.Of(RealtimeService::Rooms), peersPerService, SteadyMilliseconds, &roomRecords,
+            RoomService::Kind::Game),
+      voice(options.listen.Of(RealtimeService::Voice), peersPerService, SteadyMilliseconds, &roomRecords,
+            RoomService::Kind::Voice),
+      chat(options.listen.Of(RealtimeService::Chat), peersPerService, SteadyMilliseconds, &roomRecords) {
     api = OpenApi(dataDir, roomRecords, startNewStore);
     try {
         battleJournal = std::make_unique<BattleJournal>(dataDir / "kestrun.db");

@@ -15,9 +15,14 @@ class BattleJournal;
 /// Everything that games talk to. It serves from threads of its own for as long as it lives.
 class Server {
 public:
+    /// What a game's own server takes on each realtime service: two players, and the connections that a
+    /// player who came back left behind until they time out. ENet walks every slot whenever it wakes.
+    static constexpr int OwnPeers = 16;
+
     /// Throws a `StartError`, also for a database that is empty or damaged, which `startNewStore` sets
     /// aside instead. With its port taken, it has touched no file.
-    Server(const HttpOptions& options, const std::filesystem::path& dataDir, bool startNewStore = false);
+    Server(const HttpOptions& options, const std::filesystem::path& dataDir, bool startNewStore = false,
+           int peersPerService = RealtimeServer<RoomService>::MaxPeers);
     ~Server();
 
     static std::filesystem::path DefaultDataDir();

@@ -25,5 +25,21 @@ TEST_F(RealFrames, StopWhileTheWindowIsMinimised) {
     EXPECT_GE(app.time.real - paused.real, 0.09) << "real time went on meanwhile";
 }
 
+TEST_F(RealFrames, SlowDownWhileNothingIsDrawnOrTouchedAndComeBackAtOnceWhenTouched) {
+    app.targetFrameRate = 60;
+    const FrameLoop loop(app);
+    const auto framesInASecond = [this] {
+        const int before = app.time.frame;
+        QTest::qWait(1000);
+        return app.time.frame - before;
+    };
+    // Drawn once when shown, then left alone.
+    QTest::qWait(2500);
+    EXPECT_LE(framesInASecond(), 25);
+
+    QTest::mouseMove(&app.stage, {10, 10});
+    EXPECT_GT(framesInASecond(), 35);
+}
+
 }  // namespace
 }  // namespace kestrun

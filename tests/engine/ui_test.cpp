@@ -110,6 +110,31 @@ TEST_F(Widgets, PicturesThatAppearTogetherAreEachDrawnWithTheirOwnSprite) {
     EXPECT_EQ(colorAt(343), "#ff5252");
 }
 
+TEST_F(Widgets, AFadingPictureShowsItsTintAtTheColoursAlpha) {
+    LoadScene("Picture { name: 'Glow'; width: 1000; height: 100; sprite: 'bar/opponent' }");
+    auto& glow = Named<Picture>("Glow");
+    const QColor under = app.stage.color();
+    const auto blendOf = [&](QColor tint, double alpha) {
+        const auto mix = [&](int top, int bottom) { return qRound(top * alpha + bottom * (1 - alpha)); };
+        return QColor(mix(tint.red(), under.red()), mix(tint.green(), under.green()),
+                      mix(tint.blue(), under.blue()));
+    };
+    const auto isNear = [&](QColor wanted) {
+        const QColor shown = app.stage.grabWindow().pixelColor(260, 43);
+        return std::abs(shown.red() - wanted.red()) <= 2 && std::abs(shown.green() - wanted.green()) <= 2 &&
+               std::abs(shown.blue() - wanted.blue()) <= 2;
+    };
+    for (const double alpha : {0.75, 0.5, 0.2}) {
+        glow.SetColor(QColor::fromRgbF(0, 1, 0, static_cast<float>(alpha)));
+        EXPECT_TRUE(isNear(blendOf(Qt::green, alpha))) << alpha;
+        // White, but not quite opaque, tints the whole shape too.
+        glow.SetColor(QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)));
+        EXPECT_TRUE(isNear(blendOf(Qt::white, alpha))) << alpha;
+    }
+    glow.SetColor(Qt::white);
+    EXPECT_TRUE(isNear(QColor("#ff5252")));
+}
+
 TEST_F(Widgets, APlainLabelShowsMarkupAsWritten) {
     LoadScene(
         "Label { name: 'Marked'; text: '<b>x</b><img src=\"qrc:/missing.png\">' }"

@@ -392,5 +392,34 @@ TEST(ServerPorts, RoomsVoiceAndChatHoldTheThreeUdpPortsFromTheServersOwn) {
     EXPECT_FALSE(isTaken(0));
 }
 
+TEST(ServerPorts, AGamesOwnServerHoldsTwoPlayersOnEachServiceWhileTheirOldConnectionsLinger) {
+    const Address address{PrivateAddress().host, 17720};
+    QTemporaryDir folder;
+    const Server server({.listen = address}, folder.path().toStdString(), false, Server::OwnPeers);
+    const RealtimeService services[] = {RealtimeService::Rooms, RealtimeService::Voice,
+                                        RealtimeService::Chat};
+    // Each player came back twice, and ENet keeps what the crashed runs left until it times out.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (const RealtimeService service : services) {
+        for (int connection = 0; connection < 6; ++connection)
+            clients.push_back(std::make_unique<RawClient>(address.Of(service)));
+    }
+    for (const auto& client : clients)
+        EXPECT_EQ(client->Next([] {}).type, ENET_EVENT_TYPE_CONNECT)
+            << "connection " << &client - clients.data();
+
+    RealtimePeer first(address);
+    RealtimePeer second(address);
+    ASSERT_TRUE(EnterRoom(first, "yard"));
+    ASSERT_TRUE(EnterRoom(second, "yard"));
+    first.Say(rooms::Event{.code = 7, .content = {}});
+    EXPECT_TRUE(WaitFor([&] {
+        first.Poll();
+        second.Poll();
+        const auto* event = second.Last<rooms::Event>();
+        return event && event->code == 7;
+    }));
+}
+
 }  // namespace
 }  // namespace kestrun

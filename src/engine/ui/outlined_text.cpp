@@ -1,21 +1,69 @@
 #include "engine/ui/outlined_text.h"
 
 #include <QCache>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDirIterator>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QStandardPaths>
+#include <QThreadPool>
 
 #include "engine/application.h"
+#include "engine/ui/picture_store.h"
 
 namespace kestrun {
 namespace {
 
+/// Raised whenever `Draw` changes what it makes of the same text.
+constexpr int DrawingVersion = 1;
+
+/// What tells whether the system's fonts changed, by the rule that its font cache follows: the times at which
+/// each folder of fonts, and of the font configuration, last changed.
+QByteArray FontsFingerprint() {
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+    folders << "/etc/fonts";
+    QByteArray fingerprint;
+    const auto note = [&fingerprint](const QFileInfo& folder) {
+        fingerprint += folder.filePath().toUtf8() + ' ' +
+                       QByteArray::number(folder.lastModified().toMSecsSinceEpoch()) + '\n';
+    };
+    for (const QString& folder : folders) {
+        if (!QFileInfo(folder).isDir()) continue;
+        note(QFileInfo(folder));
+        for (QDirIterator found(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             found.hasNext();) {
+            found.next();
+            note(found.fileInfo());
+        }
+    }
+    return QCryptographicHash::hash(fingerprint, QCryptographicHash::Sha1).toHex();
+}
+
 /// Letterings as pixels: stroking the outline is most of the cost of a new scene's first drawing, and
-/// the scenes show the same captions each time. Counted rather than weighed, so that the numbers of
-/// past battles give way to the captions at any window size.
+/// the scenes show the same captions each time, at every start too. Counted rather than weighed, so that
+/// the numbers of past battles give way to the captions at any window size.
 class LetteringCache {
 public:
+    LetteringCache()
+        : store(App().CacheFolder().isEmpty() ? QString() : App().CacheFolder() + "/letterings") {
+        // One at a time and behind the rest: the start that draws them has enough to do.
+        writers.setMaxThreadCount(1);
+        writers.setThreadPriority(QThread::LowestPriority);
+    }
+
+    /// What decides the pixels beside the item's own key: the fonts, and the way they are drawn.
+    QString StoreKey(const QString& key, QSize size) {
+        if (fonts.isEmpty()) fonts = FontsFingerprint();
+        return PictureStore::Key(key.toUtf8() + ' ' + fonts + ' ' + QByteArray::number(DrawingVersion), size);
+    }
+
     QCache<QString, QImage> images{160};
+    QByteArray fonts;
+    const PictureStore store;
+    // Last, so that it has written all before the store goes.
+    QThreadPool writers;
 };
 
 }  // namespace
@@ -41,16 +89,22 @@ void OutlinedText::paint(QPainter* painter) {
                             .arg(color.rgba())
                             .arg(outlineColor.rgba())
                             .arg(font.key() + " " + text);
-    auto& images = App().State<LetteringCache>().images;
+    auto& cache = App().State<LetteringCache>();
+    auto& images = cache.images;
     if (!images.contains(key)) {
-        QImage image(painter->device()->width(), painter->device()->height(),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter onImage(&image);
-        onImage.setRenderHints(painter->renderHints());
-        onImage.setTransform(toDevice);
-        Draw(onImage);
-        onImage.end();
+        const QSize size(painter->device()->width(), painter->device()->height());
+        const QString storeKey = cache.StoreKey(key, size);
+        QImage image = cache.store.Load(storeKey);
+        if (image.isNull()) {
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter onImage(&image);
+            onImage.setRenderHints(painter->renderHints());
+            onImage.setTransform(toDevice);
+            Draw(onImage);
+            onImage.end();
+            cache.writers.start([&cache, storeKey, image] { cache.store.Save(storeKey, image); });
+        }
         images.insert(key, new QImage(image));
     }
     if (const QImage* image = images[key]) {
