@@ -22,7 +22,7 @@ void BoundIds::AddAll(std::vector<Hash> hashes) {
     const std::unique_lock locked(lock);
     hashes.insert(hashes.end(), sorted.begin(), sorted.end());
     std::ranges::sort(hashes);
-    hashes.erase(std::ranges::unique(hashes).begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
     hashes.shrink_to_fit();
     sorted = std::move(hashes);
 }
