@@ -418,8 +418,9 @@ void RoomService::Relay(const Client& client, const rooms::Event& event, std::st
     if (!client.room) return;
     // Decoded whole, the bytes are the event's index and then its fields, the actor last; the index is the
     // same in both directions.
-    static_assert(boost::mp11::mp_find<rooms::ClientMessage, rooms::Event>::value ==
-                  boost::mp11::mp_find<rooms::ServerMessage, rooms::Event>::value);
+    constexpr std::size_t EventIndex = 7;
+    static_assert(boost::mp11::mp_find<rooms::ClientMessage, rooms::Event>::value == EventIndex);
+    static_assert(boost::mp11::mp_find<rooms::ServerMessage, rooms::Event>::value == EventIndex);
     std::string bytes(received);
     const std::int32_t actor = client.player.actor;
     std::memcpy(bytes.data() + bytes.size() - sizeof actor, &actor, sizeof actor);
