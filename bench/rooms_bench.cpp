@@ -193,7 +193,7 @@ void RoomTraffic(benchmark::State& state) {
     const bool isTarget = roomCount <= 500;
     state.SetLabel(std::to_string(roomCount) + " rooms of 2, barks every 60 ms and voice every 20 ms; " +
                    (isTarget ? "target: no loss, p99 at most 5 ms, at most 60 % of a core"
-                             : "aim: loss under 0.1 %, p99 at most 15 ms"));
+                             : "target: no loss in 5 runs, p99 at most 10 ms, at most 65 % of a core"));
 }
 BENCHMARK(RoomTraffic)->Arg(500)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -89,6 +89,8 @@ private:
     std::vector<Peer> peers;
     std::vector<PeerId> doomed;
     Clock::time_point lastSweep = Clock::now();
+    /// When the current read of the socket began.
+    Clock::time_point readTime = Clock::now();
     OriginLimits limits;
     std::unordered_map<std::uint32_t, int> peersByOrigin;
     std::unordered_map<std::uint32_t, RateLimit> connectsByOrigin;

@@ -1,6 +1,7 @@
 #include "server/rooms/room_service.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "protocol/realtime/room_properties.h"
 
@@ -21,23 +22,35 @@ constexpr std::size_t MaxShunned = 10'000;
 
 }  // namespace
 
+void RoomService::OnConnected(PeerId peer) {
+    if (peer >= clients.size()) clients.resize(peer + 1);
+    clients[peer] = std::make_unique<Client>();
+    clients[peer]->peer = peer;
+}
+
 void RoomService::OnMessage(PeerId peer, std::string_view bytes) {
     // A host tells of a connection before its messages; one that did not would only lose it.
-    const auto found = clients.find(peer);
-    if (found == clients.end()) return host.Drop(peer);
-    Client& client = found->second;
+    if (peer >= clients.size() || !clients[peer]) return host.Drop(peer);
+    Client& client = *clients[peer];
     auto message = wire::Decode<rooms::ClientMessage>(bytes);
     const bool isInTurn =
         message && std::holds_alternative<rooms::Hello>(*message) != client.audience.has_value();
-    if (!isInTurn || !std::visit([&](auto& request) { return Handle(client, request); }, *message))
-        host.Drop(peer);
+    const auto handle = [&](auto& request) {
+        // Most of the traffic: passed on as it came, with only the sender put in.
+        if constexpr (std::is_same_v<std::decay_t<decltype(request)>, rooms::Event>) {
+            Relay(client, request, bytes);
+            return true;
+        } else {
+            return Handle(client, request);
+        }
+    };
+    if (!isInTurn || !std::visit(handle, *message)) host.Drop(peer);
 }
 
 void RoomService::OnDisconnected(PeerId peer, DisconnectCause /*cause*/) {
-    const auto found = clients.find(peer);
-    if (found == clients.end()) return;
-    RemoveFromRoom(found->second);
-    clients.erase(found);
+    if (peer >= clients.size() || !clients[peer]) return;
+    RemoveFromRoom(*clients[peer]);
+    clients[peer].reset();
 }
 
 bool RoomService::Handle(Client& client, rooms::Hello& hello) {
@@ -400,13 +413,19 @@ bool RoomService::Handle(Client& client, rooms::PlayerProperties& write) {
     return true;
 }
 
-bool RoomService::Handle(Client& client, rooms::Event& event) {
+void RoomService::Relay(const Client& client, const rooms::Event& event, std::string_view received) {
     // An unreliable one may well arrive after its sender has left.
-    if (!client.room) return true;
-    event.actor = client.player.actor;
+    if (!client.room) return;
+    // Decoded whole, the bytes are the event's index and then its fields, the actor last; the index is the
+    // same in both directions.
+    constexpr std::size_t EventIndex = 7;
+    static_assert(boost::mp11::mp_find<rooms::ClientMessage, rooms::Event>::value == EventIndex);
+    static_assert(boost::mp11::mp_find<rooms::ServerMessage, rooms::Event>::value == EventIndex);
+    std::string bytes(received);
+    const std::int32_t actor = client.player.actor;
+    std::memcpy(bytes.data() + bytes.size() - sizeof actor, &actor, sizeof actor);
     const Delivery delivery = event.isReliable ? Delivery::Reliable : Delivery::Unreliable;
-    TellRoom(*client.room, std::move(event), &client, delivery);
-    return true;
+    TellRoomBytes(*client.room, bytes, &client, delivery);
 }
 
 bool RoomService::Handle(Client& client, rooms::Prove& proof) {
@@ -439,7 +458,11 @@ void RoomService::Tell(const Client& client, const rooms::ServerMessage& message
 
 void RoomService::TellRoom(const Room& room, const rooms::ServerMessage& message, const Client* except,
                            Delivery delivery) {
-    const std::string bytes = wire::Encode(message);
+    TellRoomBytes(room, wire::Encode(message), except, delivery);
+}
+
+void RoomService::TellRoomBytes(const Room& room, std::string_view bytes, const Client* except,
+                                Delivery delivery) {
     for (const Client* member : room.members) {
         if (member != except) host.Send(member->peer, bytes, delivery);
     }

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <unordered_map>
 #include <utility>
@@ -43,7 +44,7 @@ public:
                          RoomRecords* records = nullptr, Kind kind = Kind::Game)
         : host(host), clock(std::move(clock)), records(records), kind(kind) {}
 
-    void OnConnected(PeerId peer) override { clients[peer].peer = peer; }
+    void OnConnected(PeerId peer) override;
     void OnMessage(PeerId peer, std::string_view bytes) override;
     void OnDisconnected(PeerId peer, DisconnectCause cause) override;
 
@@ -90,7 +91,8 @@ private:
     bool Handle(Client& client, rooms::SetAccess& access);
     bool Handle(Client& client, rooms::RoomProperties& write);
     bool Handle(Client& client, rooms::PlayerProperties& write);
-    bool Handle(Client& client, rooms::Event& event);
+    /// Passes on an event that decoded as `received`.
+    void Relay(const Client& client, const rooms::Event& event, std::string_view received);
     bool Handle(Client& client, rooms::LoadScene& load);
     bool Handle(Client& client, rooms::Prove& proof);
 
@@ -133,6 +135,7 @@ private:
               Delivery delivery = Delivery::Reliable);
     void TellRoom(const Room& room, const rooms::ServerMessage& message, const Client* except = nullptr,
                   Delivery delivery = Delivery::Reliable);
+    void TellRoomBytes(const Room& room, std::string_view bytes, const Client* except, Delivery delivery);
 
     Host& host;
     std::function<rooms::Clock()> clock;
@@ -148,7 +151,9 @@ private:
     /// for its start: till then none of that id's others is found.
     std::unordered_map<std::string, std::uint64_t> newestQuickRoom;
     std::unordered_map<std::string, std::uint64_t> guestWaitingIn;
-    std::unordered_map<PeerId, Client> clients;
+    /// By peer id, which are a host's slots, so few and dense. Rooms point at their members, so each is
+    /// kept apart from the vector, which moves what it holds as it grows.
+    std::vector<std::unique_ptr<Client>> clients;
     std::map<std::pair<rooms::Audience, std::string>, Room> roomsByName;
     std::uint64_t lastSerial = 0;
     std::mt19937_64 nameSource{std::random_device()()};
