@@ -320,6 +320,8 @@ TEST_F(ServerApi, ABotBattleCountsOnceForEachBotHandedOutForAMatchPaidInEnergy) 
     // A match paid for: one result for the player, within what a win can give, and one for that bot.
     EXPECT_EQ(Energy("spend", 5, "status"), "ok");
     const std::string botUid = bot();
+    // Anybody may ask in Ann's name, near another score: that is her bot still, and hers to report.
+    EXPECT_EQ(Pick(Get("bot_opponent.php?player_score=3000&player_uid=" + ann).at("bot"), "bot_uid"), botUid);
     EXPECT_EQ(delta(500), "20 score: at most a battle's points");
     EXPECT_EQ(delta(20), "20 score unchanged: no such bot battle");
     EXPECT_EQ(botScore("bot_999", 0, ann), 404);

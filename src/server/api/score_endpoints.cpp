@@ -156,11 +156,14 @@ std::string Leaderboard(Api& server, const Request& request) {
 }
 
 std::string BotOpponent(Api& server, const Request& request) {
-    const auto bot = server.bots.ChooseNear(request.Number("player_score", 0, 0, INT_MAX));
+    auto bot = server.bots.ChooseNear(request.Number("player_score", 0, 0, INT_MAX));
     if (!bot) throw Refusal("No bots", 404);
     if (const std::string uid = request.Parameter("player_uid"); !uid.empty()) {
         RequirePlayerUid(uid);
-        server.botBattles.Hand(uid, bot->bot_uid);
+        // A bot whose battle has had no result yet stays the player's, whoever asks.
+        if (const std::string handed = server.botBattles.Hand(uid, bot->bot_uid); handed != bot->bot_uid)
+            bot = server.bots.Find(handed);
+        if (!bot) throw Refusal("No bots", 404);
     }
     return WriteJson(api::BotOpponentResponse<>{.status = "ok", .bot = bot});
 }

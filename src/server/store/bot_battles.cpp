@@ -9,12 +9,17 @@ void BotBattles::Pay(const std::string& playerUid) {
         playerUid, MaxPaid);
 }
 
-void BotBattles::Hand(const std::string& playerUid, const std::string& botUid) {
+std::string BotBattles::Hand(const std::string& playerUid, const std::string& botUid) {
+    if (auto waiting = database.SelectOne<std::string>(
+            "SELECT bot_uid FROM bot_battles WHERE player_uid = ? AND points_open AND bot_open", playerUid)) {
+        return *waiting;
+    }
     // It replaces the last; it is paid for when its result comes, as a game spends the energy after.
     database.Run(
         "INSERT INTO bot_battles (player_uid, bot_uid, points_open, bot_open) VALUES (?1, ?2, 1, 1) "
         "ON CONFLICT DO UPDATE SET bot_uid = ?2, paid_for = 0, points_open = 1, bot_open = 1",
         playerUid, botUid);
+    return botUid;
 }
 
 // The first claim of a battle pays for it with a match, and none succeeds for a battle that none paid for.

@@ -17,8 +17,10 @@ public:
     explicit BotBattles(Database& database) : database(database) {}
 
     void Pay(const std::string& playerUid);
-    /// The bot that the player is to battle now.
-    void Hand(const std::string& playerUid, const std::string& botUid);
+    /// The bot that the player is to battle now: `botUid`, unless the one handed out before has had no
+    /// result yet, which it then still is. So a request in the player's name by another, which anybody may
+    /// make, changes nothing of theirs.
+    std::string Hand(const std::string& playerUid, const std::string& botUid);
     /// Whether a battle that was paid for and handed out may move the player's points; it then may not.
     bool ClaimPoints(const std::string& playerUid);
     /// Whether that battle, against this bot, may move the bot's score; it then may not.

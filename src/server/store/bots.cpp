@@ -45,12 +45,21 @@ Bots::Bots(Database& database) : database(database) {
 }
 
 std::optional<api::BotOpponentData<>> Bots::ChooseNear(int score) {
+    return Choose(score, "");
+}
+
+std::optional<api::BotOpponentData<>> Bots::Find(const std::string& uid) {
+    return Choose(0, uid);
+}
+
+std::optional<api::BotOpponentData<>> Bots::Choose(int score, const std::string& uid) {
     return database.SelectOne<api::BotOpponentData<>>(
         "SELECT player_uid AS bot_uid, player_name AS bot_name, avatar_id, score, "
         "       min(?3, ?2 + (?3 - ?2) * bot_home_score / ?4) AS strength "
-        "FROM (SELECT * FROM players WHERE bot_home_score IS NOT NULL ORDER BY abs(score - ?1) LIMIT ?5) "
+        "FROM (SELECT * FROM players WHERE bot_home_score IS NOT NULL AND (?6 = '' OR player_uid = ?6) "
+        "      ORDER BY abs(score - ?1) LIMIT ?5) "
         "ORDER BY random() LIMIT 1",
-        score, MinStrength, MaxStrength, ScoreOfMaxStrength, Candidates);
+        score, MinStrength, MaxStrength, ScoreOfMaxStrength, Candidates, uid);
 }
 
 bool Bots::MoveTowards(const std::string& uid, int score) {

@@ -14,11 +14,15 @@ public:
 
     /// One of the few nearest, at random.
     std::optional<api::BotOpponentData<>> ChooseNear(int score);
+    std::optional<api::BotOpponentData<>> Find(const std::string& uid);
 
     /// Moves towards `score`, as far as one battle can. False when there is no such bot.
     bool MoveTowards(const std::string& uid, int score);
 
 private:
+    /// Near `score`, or the one of `uid` when it is given.
+    std::optional<api::BotOpponentData<>> Choose(int score, const std::string& uid);
+
     Database& database;
 };
 
