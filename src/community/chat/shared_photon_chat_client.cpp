@@ -108,12 +108,14 @@ void SharedPhotonChatClient::ConnectChat() {
                                       .appVersion = settings.appVersion,
                                       .fixedRegion = settings.fixedRegion,
                                       .networkLogging = ChatClient::LogLevel::Error});
+    heldPublishes.Hold();
     StartRoutine(ProveWithFreshTicket());
 }
 
 Routine SharedPhotonChatClient::ProveWithFreshTicket() {
     co_await PhotonRuntimeConfigLoader::FetchTicket(true);
     if (chatClient) chatClient->SetTicket(PhotonRuntimeConfigLoader::Ticket());
+    for (const auto& [channel, message] : heldPublishes.Release()) Publish(channel, message);
 }
 
 void SharedPhotonChatClient::AddListener(const QString& channel, ISharedPhotonChatListener* listener) {
@@ -165,8 +167,9 @@ bool SharedPhotonChatClient::Publish(const QString& channel, const ChatMessage& 
     desiredChannels.insert(name);
     ConnectAfterConfig();
     RequestSubscriptionIfReady(name);
-    return ServiceCanChat() && subscribedChannels.contains(name) &&
-           chatClient->PublishMessage(name, ToContent(message));
+    if (!ServiceCanChat() || !subscribedChannels.contains(name)) return false;
+    if (heldPublishes.IsHolding()) return heldPublishes.Add(name, message);
+    return chatClient->PublishMessage(name, ToContent(message));
 }
 
 void SharedPhotonChatClient::KeepConnectionAlive() {

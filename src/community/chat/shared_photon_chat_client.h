@@ -3,6 +3,7 @@
 #include <set>
 
 #include "community/chat/chat_listener_sets.h"
+#include "community/chat/held_publishes.h"
 #include "engine/single_instance.h"
 #include "services/chat/chat_client.h"
 
@@ -57,6 +58,8 @@ private:
     void ForgetSubscriptions();
     /// To the listeners of each channel, or to all when none is named.
     void NotifyChannels(const QStringList& channels, const ChatListenerSets::Notice& notice) const;
+
+    HeldPublishes heldPublishes;
 
     void OnConnected() override;
     void OnDisconnected() override;

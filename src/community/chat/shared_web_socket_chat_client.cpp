@@ -105,6 +105,7 @@ void Client::ConnectIfNeeded() {
     };
     socket = App().Service<WebSocketNetwork>().Open(url, std::move(events));
     isConnecting = true;
+    heldPublishes.Hold();
     StartRoutine(ProveWithFreshTicket());
 }
 
@@ -112,6 +113,7 @@ Routine Client::ProveWithFreshTicket() {
     co_await PhotonRuntimeConfigLoader::FetchTicket(true);
     // Opened meanwhile, it has proved an older ticket or none.
     if (IsSocketOpen()) SendProof();
+    for (const auto& [channel, message] : heldPublishes.Release()) PublishInternal(channel, message);
 }
 
 void Client::SendProof() {
@@ -166,6 +168,7 @@ bool Client::PublishInternal(const QString& channel, const ChatMessage& message)
     desiredChannels.insert(name);
     ConnectIfNeeded();
     if (!IsSocketOpen()) return false;
+    if (heldPublishes.IsHolding()) return heldPublishes.Add(name, message);
 
     const auto envelope = TryBuildEnvelope(name, message, WebSocketChatNow());
     if (!envelope) return false;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "community/chat/chat_listener_sets.h"
+#include "community/chat/held_publishes.h"
 #include "engine/single_instance.h"
 #include "services/chat/web_socket_network.h"
 
@@ -74,6 +75,7 @@ private:
     QString socketUrl;
     bool isConnecting = false;
     double nextReconnectTime = 0;
+    HeldPublishes heldPublishes;
 };
 
 }  // namespace kestrun
