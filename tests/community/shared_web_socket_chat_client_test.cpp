@@ -102,6 +102,28 @@ TEST_F(WebSocketChatClient, ASubscriptionWhileOpenIsAnsweredAtOnceAndSentEachTim
     EXPECT_EQ(Attempts(), 1);
 }
 
+TEST_F(WebSocketChatClient, WhatIsSaidBeforeTheFreshTicketWaitsForItsProofAndThenGoesOutOnce) {
+    // The relay passes on nothing in a keyed id's name before the proof, which a new connection asks anew.
+    http->hold = "room_ticket";
+    Join(first);
+    QStringList peerHeard;
+    const auto peer = OpenPeer(peerHeard);
+    EXPECT_TRUE(Client::PublishMessage(Channel, ChatPayloadMap{{"m", "early"}, {"u", "me"}, {"id", "1"}}));
+    Step();
+    EXPECT_TRUE(peerHeard.isEmpty()) << "held";
+    EXPECT_EQ(webSockets->Count(R"("type":"prove")"), 0);
+
+    http->hold.clear();
+    http->Release();
+    Step(3);
+    ASSERT_EQ(peerHeard.size(), 1);
+    EXPECT_THAT(peerHeard[0].toStdString(), testing::HasSubstr(R"("message":"early")"));
+    EXPECT_EQ(webSockets->Count(R"("type":"prove")"), 1) << "with the proof";
+    EXPECT_TRUE(Client::PublishMessage(Channel, ChatPayloadMap{{"m", "later"}, {"u", "me"}, {"id", "2"}}));
+    Step();
+    EXPECT_EQ(peerHeard.size(), 2) << "and nothing waits after it";
+}
+
 TEST_F(WebSocketChatClient, MessagesTravelBothWaysThroughTheRelay) {
     Join(first);
     QStringList peerHeard;
