@@ -158,6 +158,25 @@ TEST_F(SharedChat, AfterTheServerGoesChannelsCountAsSubscribedOnlyOnceConfirmedA
     EXPECT_EQ(Connections(), 2);
 }
 
+TEST_F(SharedChat, ATicketThatFoundNoServerIsAskedAgainAndWhatWasSaidWaitsForItsProof) {
+    http->roomRecords.boundIds.Add(Uid());
+    SubscribeAndWait("yard", first);
+    // A restarted server has forgotten every ticket, and its HTTP is back after its chat.
+    http->roomRecords.tickets = RoomTickets();
+    http->isDown = true;
+    realtime->CutAll();
+    Step();
+    ASSERT_TRUE(RunUntil([] { return Client::IsSubscribed("yard"); }, 10));
+    first.Take();
+    EXPECT_TRUE(Client::PublishMessage("yard", QString("woof")));
+    RunFor(0.5);
+    EXPECT_THAT(first.Take(), IsEmpty()) << "held, as the service would drop it";
+
+    http->isDown = false;
+    RunFor(PhotonRuntimeConfigLoader::TicketRetrySeconds);
+    EXPECT_THAT(first.Take(), ElementsAre("yard " + Uid() + ": woof"));
+}
+
 TEST_F(SharedChat, APublishOnAChannelNobodyWantedFailsButAsksForIt) {
     SubscribeAndWait("yard", first);
     EXPECT_FALSE(Client::PublishMessage("  chat_vi ", QString("xin chao")));

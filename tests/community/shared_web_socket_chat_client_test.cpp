@@ -1,5 +1,6 @@
 #include "community/chat/shared_web_socket_chat_client.h"
 
+#include "core/realtime/photon_runtime_config_loader.h"
 #include "game_test.h"
 
 namespace kestrun {
@@ -122,6 +123,23 @@ TEST_F(WebSocketChatClient, WhatIsSaidBeforeTheFreshTicketWaitsForItsProofAndThe
     EXPECT_TRUE(Client::PublishMessage(Channel, ChatPayloadMap{{"m", "later"}, {"u", "me"}, {"id", "2"}}));
     Step();
     EXPECT_EQ(peerHeard.size(), 2) << "and nothing waits after it";
+}
+
+TEST_F(WebSocketChatClient, ATicketThatFoundNoServerIsAskedAgainAndWhatWasSaidWaitsForItsProof) {
+    // The server is back for the chat before its HTTP: a connection that proved nothing would have what
+    // it says in a keyed id's name dropped, while the history shows it as sent.
+    http->isDown = true;
+    Join(first);
+    QStringList peerHeard;
+    const auto peer = OpenPeer(peerHeard);
+    EXPECT_TRUE(Client::PublishMessage(Channel, ChatPayloadMap{{"m", "early"}, {"u", "me"}, {"id", "1"}}));
+    RunFor(0.5);
+    EXPECT_TRUE(peerHeard.isEmpty()) << "held";
+
+    http->isDown = false;
+    RunFor(PhotonRuntimeConfigLoader::TicketRetrySeconds);
+    ASSERT_EQ(peerHeard.size(), 1);
+    EXPECT_EQ(webSockets->Count(R"("type":"prove")"), 1);
 }
 
 TEST_F(WebSocketChatClient, MessagesTravelBothWaysThroughTheRelay) {

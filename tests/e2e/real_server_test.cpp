@@ -141,6 +141,9 @@ TEST_F(AgainstRealServer, AChatMessageThatFoundNoServerSaysSoAndGoesOutWhenItIsB
     TakeWarnings("[Chat] Save message failed: ");
     TakeWarnings("[Realtime Chat] ");
     TakeWarnings("[Leaderboard] ");
+    // Whatever else the lobby asked of the server while it was down, on a slow build.
+    TakeWarnings("[Energy] Server request failed: ");
+    TakeWarnings("[Chat] Load server history failed: ");
 }
 
 TEST_F(AgainstRealServer, TheLeaderboardSaysItFailedAndLoadsOnOpeningOnceTheServerIsBack) {

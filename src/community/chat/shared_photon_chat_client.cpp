@@ -113,7 +113,11 @@ void SharedPhotonChatClient::ConnectChat() {
 }
 
 Routine SharedPhotonChatClient::ProveWithFreshTicket() {
-    co_await PhotonRuntimeConfigLoader::FetchTicket(true);
+    const ChatClient* connection = chatClient.get();
+    std::function<bool()> isStillWanted = [this, connection] { return chatClient.get() == connection; };
+    co_await PhotonRuntimeConfigLoader::FetchTicketForConnection(std::move(isStillWanted));
+    // A newer connection proves itself, and then says what waits.
+    if (chatClient && chatClient.get() != connection) co_return;
     if (chatClient) chatClient->SetTicket(PhotonRuntimeConfigLoader::Ticket());
     for (const auto& [channel, message] : heldPublishes.Release()) Publish(channel, message);
 }

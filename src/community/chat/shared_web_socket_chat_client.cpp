@@ -106,11 +106,14 @@ void Client::ConnectIfNeeded() {
     socket = App().Service<WebSocketNetwork>().Open(url, std::move(events));
     isConnecting = true;
     heldPublishes.Hold();
-    StartRoutine(ProveWithFreshTicket());
+    StartRoutine(ProveWithFreshTicket(id));
 }
 
-Routine Client::ProveWithFreshTicket() {
-    co_await PhotonRuntimeConfigLoader::FetchTicket(true);
+Routine Client::ProveWithFreshTicket(SocketId id) {
+    std::function<bool()> isStillWanted = [this, id] { return IsCurrentSocket(id); };
+    co_await PhotonRuntimeConfigLoader::FetchTicketForConnection(std::move(isStillWanted));
+    // A newer attempt proves itself, and then says what waits.
+    if (socket && !IsCurrentSocket(id)) co_return;
     // Opened meanwhile, it has proved an older ticket or none.
     if (IsSocketOpen()) SendProof();
     for (const auto& [channel, message] : heldPublishes.Release()) PublishInternal(channel, message);

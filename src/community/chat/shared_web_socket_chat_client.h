@@ -55,7 +55,7 @@ private:
     void SendSocketMessage(const QString& json);
     /// Proves our id to the relay, so that it passes on what we say in our name.
     void SendProof();
-    Routine ProveWithFreshTicket();
+    Routine ProveWithFreshTicket(SocketId id);
 
     void HandleSocketOpen(SocketId id);
     void HandleSocketError(SocketId id, const QString& message);

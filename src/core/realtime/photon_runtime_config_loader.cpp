@@ -100,6 +100,7 @@ Routine PhotonRuntimeConfigLoader::RenewTicket() {
     co_await request.Wait();
     self.isFetchingTicket = false;
     const bool isProven = request.record && request.record->status == "ok";
+    self.isTicketRefused = request.record && !isProven;
     if (!isProven) PlayerKeyRefusal::TellIfRefused(request.body);
     self.ticket = isProven ? request.record->ticket.toStdString() : std::string();
     // A failure is asked again by the next that needs one.
@@ -107,6 +108,16 @@ Routine PhotonRuntimeConfigLoader::RenewTicket() {
         self.ticketFetchedAt = App().time.real;
     } else {
         self.ticketFetchedAt.reset();
+    }
+}
+
+Routine PhotonRuntimeConfigLoader::FetchTicketForConnection(std::function<bool()> isStillWanted) {
+    const auto& self = App().State<PhotonRuntimeConfigLoader>();
+    co_await FetchTicket(true);
+    for (int tries = 1; tries < TicketTries && Ticket().empty() && !self.isTicketRefused; ++tries) {
+        co_await RealSeconds(TicketRetrySeconds);
+        if (!isStillWanted()) co_return;
+        co_await FetchTicket(true);
     }
 }
 

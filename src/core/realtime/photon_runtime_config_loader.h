@@ -47,6 +47,12 @@ public:
     /// connection (`isForNewConnection`), as a restarted server has forgotten every ticket; empty when it
     /// gave none.
     static Routine FetchTicket(bool isForNewConnection = false);
+    /// A fresh ticket for a new connection, asked again every `TicketRetrySeconds` while the server does
+    /// not answer and `isStillWanted`, at most `TicketTries` times: a connection that proved nothing has
+    /// what it says in a keyed id's name dropped by the service.
+    static Routine FetchTicketForConnection(std::function<bool()> isStillWanted);
+    static constexpr double TicketRetrySeconds = 2;
+    static constexpr int TicketTries = 10;
     static std::string Ticket();
 
     /// Except for the first, a value that is blank or no valid id leaves the built-in one.
@@ -68,6 +74,8 @@ private:
     std::string ticket;
     std::optional<double> ticketFetchedAt;
     bool isFetchingTicket = false;
+    /// The server answered the last ask, without a ticket: asking again would not change that.
+    bool isTicketRefused = false;
 };
 
 }  // namespace kestrun
