@@ -162,7 +162,7 @@ void MicrophoneToSpeaker(benchmark::State& state) {
     state.counters["median_ms"] = Percentile(delays, 50);
     state.counters["worst_ms"] = Percentile(delays, 100);
     state.counters["lost"] = lost;
-    state.SetLabel("target: median at most 120 ms");
+    state.SetLabel("target: median at most 70 ms (92 ms before the playback queue was cut to two pumps)");
 }
 BENCHMARK(MicrophoneToSpeaker)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -126,6 +126,8 @@ TEST_P(VoiceStream, GoesOnThroughFaultsWithoutGrowingDelay) {
     std::mt19937 random(7);
     ToneSender sender;
     VoiceSpeaker speaker(2, VoiceFormat{});
+    // Fed once a frame, it keeps two frames queued.
+    constexpr int PumpMilliseconds = 20;
     const std::size_t target = 2 * FrameSamples;
     std::vector<float> played(FrameSamples);
     int voiced = 0;
@@ -138,7 +140,7 @@ TEST_P(VoiceStream, GoesOnThroughFaultsWithoutGrowingDelay) {
         const auto [sequence, packet] = sender.Next();
         for (const auto& [number, bytes] : GetParam().fault(sequence, packet, random))
             speaker.Receive(number, bytes);
-        speaker.Pump(target, {});
+        speaker.Pump(PumpMilliseconds, {});
         const std::size_t queued =
             static_cast<std::size_t>(speaker.Buffered()) * FrameSamples + speaker.Output()->Queue().Size();
         (step < 100 ? mostQueuedEarly : mostQueued) =
@@ -160,6 +162,42 @@ INSTANTIATE_TEST_SUITE_P(, VoiceStream, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
+
+/// A device's pace: pumps every 5 ms, the device taking 2.5 ms at a time, and packets a frame apart,
+/// each up to a pump late.
+TEST(VoicePlayout, PlaysANewStreamFromItsFirstPacketWithLittleQueuedAndNothingConcealed) {
+    constexpr int PumpMilliseconds = 5;
+    constexpr std::size_t Pump = 240;
+    std::mt19937 random(11);
+    ToneSender sender;
+    VoiceSpeaker speaker(2, VoiceFormat{});
+    std::vector<float> pulled(Pump / 2);
+    std::vector<std::size_t> aheadOfArrivals;
+    int underruns = 0;
+    std::size_t nextArrival = 0;
+    // Half-millisecond steps for three seconds.
+    for (std::size_t tick = 0; tick < 6000; ++tick) {
+        const std::size_t now = tick * 24;
+        if (now >= nextArrival) {
+            aheadOfArrivals.push_back(static_cast<std::size_t>(speaker.Buffered()) * FrameSamples +
+                                      speaker.Output()->Queue().Size());
+            const auto [sequence, packet] = sender.Next();
+            speaker.Receive(sequence, packet);
+            nextArrival = (sequence + 1) * FrameSamples + random() % Pump;
+        }
+        if (now % Pump == 0) speaker.Pump(PumpMilliseconds, {});
+        if (now % pulled.size() == 0) {
+            if (speaker.IsPlaying() && speaker.Output()->Queue().Size() < pulled.size()) ++underruns;
+            speaker.Output()->Render(pulled);
+        }
+    }
+
+    EXPECT_EQ(speaker.Concealed(), 0);
+    EXPECT_EQ(underruns, 0);
+    // What waits in front of a packet that comes is its delay: no more than the queue's least, a
+    // pump, and the packet's own lateness. Starting with nothing queued put a frame more in front.
+    EXPECT_LE(std::ranges::max(aheadOfArrivals), 2 * Pump + Pump + Pump);
+}
 
 TEST(VoiceCodec, KeepsTheToneAndTakesOnlyFramesOfItsOwnLength) {
     ToneSender sender;

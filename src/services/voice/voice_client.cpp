@@ -109,13 +109,8 @@ void VoiceClient::Pump() {
         audio->PumpMilliseconds() > 0 ? audio->PumpMilliseconds() : FramePumpMilliseconds;
     for (const auto& speaker : speakers) {
         const int rate = speaker->Output()->Frequency();
-        const VoiceFormat format = primaryRecorder ? primaryRecorder->Format() : VoiceFormat{}.Valid();
-        // A frame and two pumps' worth: enough that a late pump finds something still playing.
-        const int targetMilliseconds = format.frameDuration / 1000 + 2 * pumpMilliseconds;
-        const auto target =
-            static_cast<std::size_t>(rate) * static_cast<std::size_t>(targetMilliseconds) / 1000;
         const bool isEchoReference = speaker == speakers.front();
-        speaker->Pump(target, [&](std::span<const float> frame, std::size_t queued) {
+        speaker->Pump(pumpMilliseconds, [&](std::span<const float> frame, std::size_t queued) {
             if (!isEchoReference || !primaryRecorder) return;
             // The canceller hears what is played, at the level it is played.
             const SpeakerSettings played = speaker->Settings();

@@ -28,13 +28,16 @@ public:
     SpeakerSettings Settings() const;
 
     void Receive(std::uint32_t sequence, std::string_view packet);
-    /// Tops the queue up to `targetSamples`; `played` sees each frame with what was queued before it.
-    void Pump(std::size_t targetSamples,
-              const std::function<void(std::span<const float>, std::size_t)>& played);
+    /// Keeps the queue playing until the next pump, `pumpMilliseconds` away at most, and no fuller than that
+    /// needs: each sample queued is a sample of delay. `played` sees each frame with what was queued before
+    /// it.
+    void Pump(int pumpMilliseconds, const std::function<void(std::span<const float>, std::size_t)>& played);
 
     /// Whether it has had a voice to play lately.
     bool IsPlaying() const { return !idle; }
     int Buffered() const { return jitter.Buffered(); }
+    /// Frames played in place of one that had not come or did not decode.
+    std::uint64_t Concealed() const { return concealed; }
 
 private:
     int actorNumber;
@@ -44,7 +47,9 @@ private:
     std::shared_ptr<PlaybackBuffer> output;
     std::string packet;
     std::vector<float> frame;
+    std::vector<float> silence;
     int misses = 0;
+    std::uint64_t concealed = 0;
     bool idle = true;
 };
 
