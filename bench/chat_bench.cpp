@@ -58,10 +58,9 @@ std::optional<double> BrokerMilliseconds() {
     std::vector<std::unique_ptr<MqttClient>> publishers;
     for (int i = 0; i < Publishers; ++i)
         publishers.push_back(std::make_unique<MqttClient>(broker.Port(), "p" + std::to_string(i)));
-    return FanOutMilliseconds(publishers, subscribers,
-                              [](MqttClient& publisher, const std::string& line) {
-                                  publisher.Publish("global", line);
-                              });
+    return FanOutMilliseconds(publishers, subscribers, [](MqttClient& publisher, const std::string& line) {
+        publisher.Publish("global", line);
+    });
 }
 
 /// Our WebSocket chat against Debian's MQTT broker, each with its own subscribers over TCP on loopback:
@@ -83,8 +82,9 @@ void OneMessageToAThousandSubscribers(benchmark::State& state) {
     std::optional<double> ours;
     std::optional<double> broker;
     for ([[maybe_unused]] auto iteration : state) {
-        ours = FanOutMilliseconds(publishers, subscribers,
-                                  [](RawWebSocket& publisher, const std::string& line) { publisher.Send(line); });
+        ours = FanOutMilliseconds(
+            publishers, subscribers,
+            [](RawWebSocket& publisher, const std::string& line) { publisher.Send(line); });
         broker = BrokerMilliseconds();
     }
     if (!ours) return state.SkipWithError("Lost a message");
@@ -93,7 +93,9 @@ void OneMessageToAThousandSubscribers(benchmark::State& state) {
     state.counters["broker_median_ms"] = *broker;
     state.counters["times_broker"] = *ours / *broker;
     state.counters["server_mb"] = server.ResidentMegabytes();
-    state.SetLabel("1,000 subscribers over loopback; target: at most 20 ms and 0.8 times the broker, server at most 40 MB");
+    state.SetLabel(
+        "1,000 subscribers over loopback; target: at most 20 ms and 0.8 times the broker, server at most 40 "
+        "MB");
 }
 BENCHMARK(OneMessageToAThousandSubscribers)->Iterations(1)->Unit(benchmark::kSecond);
 

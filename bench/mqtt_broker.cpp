@@ -131,7 +131,8 @@ std::optional<std::string> MqttClient::Receive() {
         if ((packet->first & 0xf0) != 0x30) continue;
         const std::string& body = packet->second;
         if (body.size() < 2) return std::nullopt;
-        const std::size_t topic = static_cast<unsigned char>(body[0]) << 8 | static_cast<unsigned char>(body[1]);
+        const std::size_t topic =
+            static_cast<unsigned char>(body[0]) << 8 | static_cast<unsigned char>(body[1]);
         return body.substr(std::min(body.size(), 2 + topic));
     }
 }
