@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -58,6 +59,12 @@ std::string TextFrame(std::string_view text) {
     }
     frame += text;
     return frame;
+}
+
+/// What the kernel holds of a socket's writes, not yet sent; a failure counts as full.
+int UnsentBytes(int socket) {
+    int unsent = 0;
+    return ioctl(socket, SIOCOUTQ, &unsent) == 0 ? unsent : std::numeric_limits<int>::max();
 }
 
 double SteadySeconds() {
@@ -393,13 +400,21 @@ private:
         co_await socket.async_accept(request, use_awaitable);
 
         const WebSocketPeer peer = ++lastPeer;
-        // Pings are answered by the stream itself, and must cost what other frames cost.
-        socket.control_callback([this, peer](websocket::frame_type /*kind*/, beast::string_view payload) {
-            relay.OnControlFrame(peer, payload.size(), SteadySeconds());
-        });
         Session session(network);
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>)
             session.plainSocket = tcp.socket().native_handle();
+        // Pings are answered by the stream itself, and must cost what other frames cost.
+        socket.control_callback(
+            [this, peer, &session](websocket::frame_type kind, beast::string_view payload) {
+                relay.OnControlFrame(peer, payload.size(), SteadySeconds());
+                // The stream answers a ping or a close itself, past our writes at once. Should its answer
+                // wait behind a write, or find the socket nearly full, it could stop part way and have one
+                // of ours come between its halves: that connection's frames then all go through the stream.
+                if (kind != websocket::frame_type::pong && session.plainSocket >= 0 &&
+                    (session.isWriting || !session.frames.IsEmpty() || !session.unwritten.empty() ||
+                     UnsentBytes(session.plainSocket) >= WriteAtOnceBelowBytes))
+                    session.plainSocket = -1;
+            });
         session.close = [&tcp] {
             beast::error_code ignored;
             tcp.socket().close(ignored);
@@ -469,9 +484,7 @@ private:
         if (session.plainSocket < 0 || session.isWriting || !session.frames.IsEmpty() ||
             !session.unwritten.empty())
             return false;
-        int unsent = 0;
-        if (ioctl(session.plainSocket, SIOCOUTQ, &unsent) != 0 || unsent >= WriteAtOnceBelowBytes)
-            return false;
+        if (UnsentBytes(session.plainSocket) >= WriteAtOnceBelowBytes) return false;
         if (text != framedText) {
             framedText = text;
             frame = TextFrame(*text);
