@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "measure.h"
+#include "mqtt_broker.h"
 #include "support/headless.h"
 #include "support/raw_web_socket.h"
 #include "support/realtime_peer.h"
@@ -21,6 +22,49 @@ std::string Line(int round) {
            R"("playerName":"Player#12345","avatarId":"avatar_03","createdAt":"2026-01-02T03:04:05.6780000Z"})";
 }
 
+/// The median of `Rounds` messages, each timed from its publishing until the last subscriber has it.
+template <class Publisher, class Subscriber>
+std::optional<double> FanOutMilliseconds(const std::vector<std::unique_ptr<Publisher>>& publishers,
+                                         const std::vector<std::unique_ptr<Subscriber>>& subscribers,
+                                         const auto& publish) {
+    std::vector<double> times;
+    bool isLost = false;
+    for (int round = 0; round < Rounds; ++round) {
+        const std::string line = Line(round);
+        const std::string id = "round-" + std::to_string(round);
+        times.push_back(Milliseconds([&] {
+            publish(*publishers[round % Publishers], line);
+            // Reading them in turn ends when the last has it: the others are in their buffers by then.
+            for (const auto& subscriber : subscribers) {
+                const auto heard = subscriber->Receive();
+                isLost = isLost || !heard || heard->find(id) == std::string::npos;
+            }
+        }));
+    }
+    if (isLost) return std::nullopt;
+    return Percentile(times, 50);
+}
+
+/// The same fan-out through the broker over plain MQTT, the same payload on one topic.
+std::optional<double> BrokerMilliseconds() {
+    const MqttBroker broker;
+    if (!broker.IsRunning()) return std::nullopt;
+    std::vector<std::unique_ptr<MqttClient>> subscribers;
+    for (int i = 0; i < Subscribers; ++i) {
+        auto& subscriber =
+            subscribers.emplace_back(std::make_unique<MqttClient>(broker.Port(), "s" + std::to_string(i)));
+        if (!subscriber->IsOpen() || !subscriber->Subscribe("global")) return std::nullopt;
+    }
+    std::vector<std::unique_ptr<MqttClient>> publishers;
+    for (int i = 0; i < Publishers; ++i)
+        publishers.push_back(std::make_unique<MqttClient>(broker.Port(), "p" + std::to_string(i)));
+    return FanOutMilliseconds(publishers, subscribers, [](MqttClient& publisher, const std::string& line) {
+        publisher.Publish("global", line);
+    });
+}
+
+/// Our WebSocket chat against Debian's MQTT broker, each with its own subscribers over TCP on loopback:
+/// WebSocket frames for ours, MQTT packets for the broker's, which is what its own clients speak.
 void OneMessageToAThousandSubscribers(benchmark::State& state) {
     RealServer server;
     server.Start();
@@ -35,24 +79,23 @@ void OneMessageToAThousandSubscribers(benchmark::State& state) {
     std::vector<std::unique_ptr<RawWebSocket>> publishers;
     for (int i = 0; i < Publishers; ++i) publishers.push_back(std::make_unique<RawWebSocket>());
 
-    std::vector<double> times;
+    std::optional<double> ours;
+    std::optional<double> broker;
     for ([[maybe_unused]] auto iteration : state) {
-        for (int round = 0; round < Rounds; ++round) {
-            const std::string line = Line(round);
-            const std::string id = "round-" + std::to_string(round);
-            times.push_back(Milliseconds([&] {
-                publishers[round % Publishers]->Send(line);
-                // Reading them in turn ends when the last has it: the others are in their buffers by then.
-                for (const auto& subscriber : subscribers) {
-                    const auto heard = subscriber->Receive();
-                    if (!heard || heard->find(id) == std::string::npos) state.SkipWithError("Lost a message");
-                }
-            }));
-        }
+        ours = FanOutMilliseconds(
+            publishers, subscribers,
+            [](RawWebSocket& publisher, const std::string& line) { publisher.Send(line); });
+        broker = BrokerMilliseconds();
     }
-    state.counters["median_ms"] = Percentile(times, 50);
+    if (!ours) return state.SkipWithError("Lost a message");
+    if (!broker) return state.SkipWithError("The broker lost a message or did not start");
+    state.counters["median_ms"] = *ours;
+    state.counters["broker_median_ms"] = *broker;
+    state.counters["times_broker"] = *ours / *broker;
     state.counters["server_mb"] = server.ResidentMegabytes();
-    state.SetLabel("1,000 subscribers over loopback; target: at most 20 ms, server at most 40 MB");
+    state.SetLabel(
+        "1,000 subscribers over loopback; target: at most 20 ms and 0.8 times the broker, server at most 40 "
+        "MB");
 }
 BENCHMARK(OneMessageToAThousandSubscribers)->Iterations(1)->Unit(benchmark::kSecond);
 

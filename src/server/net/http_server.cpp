@@ -11,9 +11,13 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/json/serialize.hpp>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,6 +40,32 @@ constexpr std::string_view WebSocketPath = "/ws";
 /// A peer that stops reading fills this, then its queue, and is dropped; the kernel's own buffer would
 /// otherwise take megabytes.
 constexpr int WebSocketSendBufferBytes = 64 << 10;
+
+/// Written at once only while the kernel holds less than this unsent, so that a write never stops part
+/// way, where the stream's own replies to pings could come between its halves.
+constexpr int WriteAtOnceBelowBytes = 16 << 10;
+
+/// A server's text frame, unmasked and whole: built once for every subscriber that it goes to.
+std::string TextFrame(std::string_view text) {
+    std::string frame = {'\x81'};
+    const std::uint64_t size = text.size();
+    if (size < 126) {
+        frame += static_cast<char>(size);
+    } else if (size < 65536) {
+        frame += {'\x7e', static_cast<char>(size >> 8), static_cast<char>(size & 255)};
+    } else {
+        frame += '\x7f';
+        for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(size >> shift & 255);
+    }
+    frame += text;
+    return frame;
+}
+
+/// What the kernel holds of a socket's writes, not yet sent; a failure counts as full.
+int UnsentBytes(int socket) {
+    int unsent = 0;
+    return ioctl(socket, SIOCOUTQ, &unsent) == 0 ? unsent : std::numeric_limits<int>::max();
+}
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -350,6 +380,11 @@ private:
         OutgoingFrames frames;
         asio::steady_timer wake;
         std::function<void()> close;
+        /// The connection's socket where a frame may go straight to it, without TLS; else -1.
+        int plainSocket = -1;
+        /// What a write at once left unwritten, which goes out before anything else.
+        std::string unwritten;
+        bool isWriting = false;
         bool isClosing = false;
     };
 
@@ -365,11 +400,21 @@ private:
         co_await socket.async_accept(request, use_awaitable);
 
         const WebSocketPeer peer = ++lastPeer;
-        // Pings are answered by the stream itself, and must cost what other frames cost.
-        socket.control_callback([this, peer](websocket::frame_type /*kind*/, beast::string_view payload) {
-            relay.OnControlFrame(peer, payload.size(), SteadySeconds());
-        });
         Session session(network);
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>)
+            session.plainSocket = tcp.socket().native_handle();
+        // Pings are answered by the stream itself, and must cost what other frames cost.
+        socket.control_callback(
+            [this, peer, &session](websocket::frame_type kind, beast::string_view payload) {
+                relay.OnControlFrame(peer, payload.size(), SteadySeconds());
+                // The stream answers a ping or a close itself, past our writes at once. Should its answer
+                // wait behind a write, or find the socket nearly full, it could stop part way and have one
+                // of ours come between its halves: that connection's frames then all go through the stream.
+                if (kind != websocket::frame_type::pong && session.plainSocket >= 0 &&
+                    (session.isWriting || !session.frames.IsEmpty() || !session.unwritten.empty() ||
+                     UnsentBytes(session.plainSocket) >= WriteAtOnceBelowBytes))
+                    session.plainSocket = -1;
+            });
         session.close = [&tcp] {
             beast::error_code ignored;
             tcp.socket().close(ignored);
@@ -379,7 +424,7 @@ private:
 
         asio::steady_timer writerEnded(network, asio::steady_timer::time_point::max());
         bool isWriting = true;
-        co_spawn(network, WriteQueue(socket, session), [&](const std::exception_ptr&) {
+        co_spawn(network, WriteQueue(socket, tcp, session), [&](const std::exception_ptr&) {
             isWriting = false;
             writerEnded.cancel();
             Drop(peer);
@@ -402,25 +447,57 @@ private:
     }
 
     template <class Socket>
-    asio::awaitable<void> WriteQueue(Socket& socket, Session& session) {
+    asio::awaitable<void> WriteQueue(Socket& socket, beast::tcp_stream& tcp, Session& session) {
         for (;;) {
-            while (session.frames.IsEmpty() && !session.isClosing) {
+            while (session.frames.IsEmpty() && session.unwritten.empty() && !session.isClosing) {
                 session.wake.expires_at(asio::steady_timer::time_point::max());
                 beast::error_code woken;
                 co_await session.wake.async_wait(redirect_error(use_awaitable, woken));
             }
             if (session.isClosing) co_return;
-            const SharedText text = session.frames.Front();
-            co_await socket.async_write(asio::buffer(*text), use_awaitable);
-            session.frames.Pop();
+            session.isWriting = true;
+            if (!session.unwritten.empty()) {
+                const std::string rest = std::exchange(session.unwritten, {});
+                co_await asio::async_write(tcp.socket(), asio::buffer(rest), use_awaitable);
+            } else {
+                const SharedText text = session.frames.Front();
+                co_await socket.async_write(asio::buffer(*text), use_awaitable);
+                session.frames.Pop();
+            }
+            session.isWriting = false;
         }
     }
 
     void Send(WebSocketPeer peer, const SharedText& text) override {
         const auto found = sessions.find(peer);
         if (found == sessions.end()) return;
-        if (!found->second->frames.Push(text)) return Drop(peer);
-        found->second->wake.cancel();
+        Session& session = *found->second;
+        if (session.isClosing) return;
+        if (WriteAtOnce(session, text)) return;
+        if (!session.frames.Push(text)) return Drop(peer);
+        session.wake.cancel();
+    }
+
+    /// Straight to the socket, when nothing waits before it and the kernel has room: no wake-up of the
+    /// writer, and the frame built once for every peer it goes to. False when it must be queued.
+    bool WriteAtOnce(Session& session, const SharedText& text) {
+        if (session.plainSocket < 0 || session.isWriting || !session.frames.IsEmpty() ||
+            !session.unwritten.empty())
+            return false;
+        if (UnsentBytes(session.plainSocket) >= WriteAtOnceBelowBytes) return false;
+        if (text != framedText) {
+            framedText = text;
+            frame = TextFrame(*text);
+        }
+        const ssize_t sent =
+            ::send(session.plainSocket, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        // Full, or broken: the writer waits for room, or finds the fault and drops the peer.
+        if (sent <= 0) return false;
+        if (static_cast<std::size_t>(sent) < frame.size()) {
+            session.unwritten = frame.substr(static_cast<std::size_t>(sent));
+            session.wake.cancel();
+        }
+        return true;
     }
 
     void Drop(WebSocketPeer peer) override {
@@ -442,6 +519,9 @@ private:
     std::unordered_map<std::uint64_t, OpenConnection> open;
     std::uint64_t lastConnection = 0;
     std::unordered_map<WebSocketPeer, Session*> sessions;
+    /// The last message framed, and its frame, which the next peers that it goes to share.
+    SharedText framedText;
+    std::string frame;
     WebSocketPeer lastPeer = 0;
     std::unique_ptr<FairWorker> worker = std::make_unique<FairWorker>();
     asio::io_context network{1};
