@@ -423,9 +423,9 @@ private:
         relay.OnOpened(peer);
 
         asio::steady_timer writerEnded(network, asio::steady_timer::time_point::max());
-        bool isWriting = true;
+        bool isWriterRunning = true;
         co_spawn(network, WriteQueue(socket, tcp, session), [&](const std::exception_ptr&) {
-            isWriting = false;
+            isWriterRunning = false;
             writerEnded.cancel();
             Drop(peer);
         });
@@ -443,7 +443,7 @@ private:
         session.isClosing = true;
         session.close();
         session.wake.cancel();
-        if (isWriting) co_await writerEnded.async_wait(redirect_error(use_awaitable, failure));
+        if (isWriterRunning) co_await writerEnded.async_wait(redirect_error(use_awaitable, failure));
     }
 
     template <class Socket>
