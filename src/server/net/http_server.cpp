@@ -61,10 +61,11 @@ std::string TextFrame(std::string_view text) {
     return frame;
 }
 
-/// What the kernel holds of a socket's writes, not yet sent; a failure counts as full.
-int UnsentBytes(int socket) {
+/// What the kernel holds of a socket's writes, not yet sent; a closed socket or a failure counts as full.
+int UnsentBytes(tcp::socket& socket) {
     int unsent = 0;
-    return ioctl(socket, SIOCOUTQ, &unsent) == 0 ? unsent : std::numeric_limits<int>::max();
+    const bool isKnown = socket.is_open() && ioctl(socket.native_handle(), SIOCOUTQ, &unsent) == 0;
+    return isKnown ? unsent : std::numeric_limits<int>::max();
 }
 
 double SteadySeconds() {
@@ -380,8 +381,10 @@ private:
         OutgoingFrames frames;
         asio::steady_timer wake;
         std::function<void()> close;
-        /// The connection's socket where a frame may go straight to it, without TLS; else -1.
-        int plainSocket = -1;
+        /// The connection's socket where a frame may go straight to it, without TLS; else null. Asked
+        /// whether it is open at each write, and its number never kept: the stream closes the socket
+        /// itself after a close, and the number may then belong to a newer connection.
+        tcp::socket* plainSocket = nullptr;
         /// What a write at once left unwritten, which goes out before anything else.
         std::string unwritten;
         bool isWriting = false;
@@ -401,8 +404,7 @@ private:
 
         const WebSocketPeer peer = ++lastPeer;
         Session session(network);
-        if constexpr (std::is_same_v<Stream, beast::tcp_stream>)
-            session.plainSocket = tcp.socket().native_handle();
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) session.plainSocket = &tcp.socket();
         // Pings are answered by the stream itself, and must cost what other frames cost.
         socket.control_callback(
             [this, peer, &session](websocket::frame_type kind, beast::string_view payload) {
@@ -410,10 +412,10 @@ private:
                 // The stream answers a ping or a close itself, past our writes at once. Should its answer
                 // wait behind a write, or find the socket nearly full, it could stop part way and have one
                 // of ours come between its halves: that connection's frames then all go through the stream.
-                if (kind != websocket::frame_type::pong && session.plainSocket >= 0 &&
+                if (kind != websocket::frame_type::pong && session.plainSocket &&
                     (session.isWriting || !session.frames.IsEmpty() || !session.unwritten.empty() ||
-                     UnsentBytes(session.plainSocket) >= WriteAtOnceBelowBytes))
-                    session.plainSocket = -1;
+                     UnsentBytes(*session.plainSocket) >= WriteAtOnceBelowBytes))
+                    session.plainSocket = nullptr;
             });
         session.close = [&tcp] {
             beast::error_code ignored;
@@ -481,16 +483,16 @@ private:
     /// Straight to the socket, when nothing waits before it and the kernel has room: no wake-up of the
     /// writer, and the frame built once for every peer it goes to. False when it must be queued.
     bool WriteAtOnce(Session& session, const SharedText& text) {
-        if (session.plainSocket < 0 || session.isWriting || !session.frames.IsEmpty() ||
-            !session.unwritten.empty())
+        if (!session.plainSocket || !session.plainSocket->is_open() || session.isWriting ||
+            !session.frames.IsEmpty() || !session.unwritten.empty())
             return false;
-        if (UnsentBytes(session.plainSocket) >= WriteAtOnceBelowBytes) return false;
+        if (UnsentBytes(*session.plainSocket) >= WriteAtOnceBelowBytes) return false;
         if (text != framedText) {
             framedText = text;
             frame = TextFrame(*text);
         }
-        const ssize_t sent =
-            ::send(session.plainSocket, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t sent = ::send(session.plainSocket->native_handle(), frame.data(), frame.size(),
+                                    MSG_DONTWAIT | MSG_NOSIGNAL);
         // Full, or broken: the writer waits for room, or finds the fault and drops the peer.
         if (sent <= 0) return false;
         if (static_cast<std::size_t>(sent) < frame.size()) {
