@@ -69,7 +69,12 @@ TEST(LossyLinks, ASimultaneousClaimEndsWithOneWinnerOnBothEnds) {
             [&] { return std::ranges::all_of(players, [&](auto& player) { return condition(*player); }); },
             60);
     };
-    ASSERT_TRUE(all([](LossyPlayer& player) { return player.client.IsConnectedAndReady(); }));
+    // A handshake that the losses and a busy machine hold past the silence limit ends, as in the game,
+    // which connects again; what follows is what this test is about.
+    ASSERT_TRUE(all([&](LossyPlayer& player) {
+        if (!player.client.IsConnected()) player.client.Connect(audience);
+        return player.client.IsConnectedAndReady();
+    }));
 
     for (std::size_t i = 0; i < Battles; ++i) {
         players[2 * i]->client.CreateRoom(QString("battle %1").arg(i), {.maxPlayers = 2});

@@ -190,14 +190,15 @@ TEST_F(AgainstRealServer, OnlyACertificateThatVerifiesIsAccepted) {
     serveAs(QString::fromStdString(PrivateAddress().host));
     EXPECT_FALSE(RefreshEnergy()) << "the right host, but not trusted";
     EXPECT_GE(TakeWarnings("SSL handshake failed"), 2);
-    // Qt 6.4 now and then reports one refused handshake twice when several requests fail together.
-    TakeWarnings("QNetworkReplyImplPrivate::error: Internal problem");
 
     EXPECT_FALSE(TrustCertificates(key));
     ASSERT_TRUE(TrustCertificates(certificate));
     StartTheGame(server.Url("https"));
     EXPECT_TRUE(RefreshEnergy());
     TakeWarnings("[Chat Transport] Config load failed");
+    // Qt 6.4 now and then reports one refused handshake twice when several requests fail together,
+    // and a reply of the refused servers may say so only once the trusted one answers.
+    TakeWarnings("QNetworkReplyImplPrivate::error: Internal problem");
 }
 
 TEST_F(AgainstRealServer, EndingItUnderLoadLosesNothingAcknowledged) {
