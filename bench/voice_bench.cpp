@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
+#include <opus.h>
 
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -30,8 +32,38 @@ std::vector<std::vector<float>> Frames(const Sound& sound) {
     return frames;
 }
 
-/// All that a frame goes through on both ends, against Opus alone on the same frames. The processing
-/// is also shown apart, as Opus spends less on the band-limited voice that it leaves.
+/// Opus in its speech mode, which the game coded with before its low-delay mode: the budget of a frame.
+class SpeechOpus {
+public:
+    SpeechOpus()
+        : encoder(opus_encoder_create(Rate, 1, OPUS_APPLICATION_VOIP, &error)),
+          decoder(opus_decoder_create(Rate, 1, &error)) {
+        opus_encoder_ctl(encoder, OPUS_SET_BITRATE(VoiceFormat{}.bitrate));
+    }
+    SpeechOpus(const SpeechOpus&) = delete;
+    ~SpeechOpus() {
+        opus_encoder_destroy(encoder);
+        opus_decoder_destroy(decoder);
+    }
+
+    /// The samples decoded.
+    int CodeAndBack(const std::vector<float>& frame, std::vector<float>& decoded) {
+        const int length =
+            opus_encode_float(encoder, frame.data(), FrameSamples, packet.data(), packet.size());
+        return opus_decode_float(decoder, packet.data(), std::max(length, 0), decoded.data(), FrameSamples,
+                                 0);
+    }
+
+private:
+    int error = OPUS_OK;
+    OpusEncoder* encoder;
+    OpusDecoder* decoder;
+    std::array<unsigned char, 1000> packet{};
+};
+
+/// All that a frame goes through on both ends, against Opus alone on the same frames, in the game's mode
+/// and in the speech mode. The processing is also shown apart, as Opus spends less on the band-limited
+/// voice that it leaves.
 void VoiceFrame(benchmark::State& state, const Sound& sound) {
     constexpr int Count = 100;
     auto frames = Frames(sound);
@@ -43,7 +75,9 @@ void VoiceFrame(benchmark::State& state, const Sound& sound) {
     VoiceDecoder decoder{VoiceFormat{}};
     auto processed = frames;
     std::vector<float> decoded(FrameSamples);
+    SpeechOpus speechOpus;
     std::vector<double> ratios;
+    std::vector<double> speechRatios;
     std::vector<double> shares;
     std::vector<double> microseconds;
     for ([[maybe_unused]] auto iteration : state) {
@@ -66,18 +100,23 @@ void VoiceFrame(benchmark::State& state, const Sound& sound) {
         const double opus = Milliseconds([&] {
             for (const auto& frame : frames) decoder.Decode(encoder.Encode(frame), decoded);
         });
+        const double speech = Milliseconds([&] {
+            for (const auto& frame : frames) benchmark::DoNotOptimize(speechOpus.CodeAndBack(frame, decoded));
+        });
         ratios.push_back((processing + coding) / opus);
+        speechRatios.push_back((processing + coding) / speech);
         shares.push_back(processing / opus);
         microseconds.push_back((processing + coding) * 1000 / Count);
     }
     state.counters["median_us"] = Percentile(microseconds, 50);
     state.counters["times_opus_alone"] = Percentile(ratios, 50);
+    state.counters["times_speech_opus"] = Percentile(speechRatios, 50);
     state.counters["processing_times_opus"] = Percentile(shares, 50);
 }
 
 void VoiceFrameOfSpeech(benchmark::State& state) {
     VoiceFrame(state, Speech(2.5));
-    state.SetLabel("target: at most 2 times Opus alone");
+    state.SetLabel("target: at most 2 times Opus alone in its speech mode");
 }
 BENCHMARK(VoiceFrameOfSpeech)->Iterations(30)->Unit(benchmark::kMillisecond);
 

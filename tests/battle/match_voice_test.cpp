@@ -255,10 +255,12 @@ TEST_F(MatchVoice, SpeakingInAFriendBattleShowsAsBarkingWithoutPushingTheBar) {
     EXPECT_TRUE(std::any_of(peer.barks.end() - 10, peer.barks.end(),
                             [](const BarkMessage& bark) { return bark.isBarking; }));
     EXPECT_TRUE(std::ranges::all_of(peer.barks, [](const BarkMessage& bark) { return bark.power == 0; }));
-    // Over a whole syllable and the pause after it, the voice's own power counts as barking.
+    // Over four syllables and their pauses, the voice's own power counts as barking. One syllable's loudest
+    // moved between 0.18 and 0.26 with the time it was taken, as the echo canceller settles after the
+    // other player's voice, and so said little of a threshold of 0.2.
     float loudest = 0;
     bool barked = false;
-    for (int frame = 0; frame < 30; ++frame) {
+    for (int frame = 0; frame < 120; ++frame) {
         Step();
         float power = 0;
         bool isBarking = false;

@@ -27,7 +27,9 @@ VoiceFormat VoiceFormat::Valid() const {
 
 VoiceEncoder::VoiceEncoder(const VoiceFormat& wanted) : format(wanted.Valid()) {
     int error = OPUS_OK;
-    encoder = opus_encoder_create(format.samplingRate, 1, OPUS_APPLICATION_VOIP, &error);
+    // The low-delay mode codes with Opus's music codec alone, which looks 2.5 ms ahead where the speech
+    // mode looks 6.5 ms: the other player hears each word 4 ms sooner, and a frame costs less to code.
+    encoder = opus_encoder_create(format.samplingRate, 1, OPUS_APPLICATION_RESTRICTED_LOWDELAY, &error);
     if (error != OPUS_OK) encoder = nullptr;
     if (encoder) opus_encoder_ctl(encoder, OPUS_SET_BITRATE(format.bitrate));
 }
