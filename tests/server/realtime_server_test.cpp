@@ -231,6 +231,38 @@ TEST(RealtimeOrigins, AFullHostMakesRoomForAnotherAddressAtTheCostOfTheIdlestPee
     EXPECT_EQ(peers[7]->endedBy, DisconnectCause::ServerFull);
 }
 
+// A server's thread sleeps in `Wait`: briefly while a reliable message may need sending again, otherwise
+// for as long as the sweep allows, and longest with no peer.
+TEST(RealtimeWaits, AServerSleepsLongestAloneLongWithIdlePeersAndBrieflyWithAMessageUnacknowledged) {
+    const Address address{PrivateAddress().host, 17725};
+    const auto server = EnetHost::Listen(address, 8);
+    ASSERT_TRUE(server);
+    RoomService service(*server);
+    EXPECT_EQ(server->WaitMilliseconds(), 1000) << "with nobody to time";
+    // As when its service stops: a second of nothing is not awaited.
+    const auto interrupted = std::chrono::steady_clock::now();
+    server->Interrupt();
+    EXPECT_FALSE(server->Wait());
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::milliseconds(500));
+    RealtimePeer peer(address);
+    const auto settled = [&] {
+        return WaitFor([&] {
+            server->Poll(service);
+            peer.Poll();
+            return peer.isConnected && server->WaitMilliseconds() == 100;
+        });
+    };
+    ASSERT_TRUE(settled());
+
+    // The answer to the hello waits for the peer, which does not read.
+    peer.Say(Hello{{"kestrun", "eu", "1.0"}});
+    ASSERT_TRUE(WaitFor([&] { return server->Poll(service), server->WaitMilliseconds() == 20; }));
+    server->Poll(service);
+    EXPECT_EQ(server->WaitMilliseconds(), 20);
+    EXPECT_TRUE(settled()) << "acknowledged";
+    EXPECT_TRUE(peer.Last<rooms::Time>());
+}
+
 TEST_F(RealtimeSockets, APeerThatStopsReadingIsDroppedAfterFiveSecondsAndTheRoomTalksOn) {
     using Clock = std::chrono::steady_clock;
     Start();

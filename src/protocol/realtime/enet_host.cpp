@@ -3,8 +3,11 @@
 #include <enet/enet.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -95,7 +98,11 @@ std::unique_ptr<EnetHost> EnetHost::Connect(const Address& address, const std::s
     return client;
 }
 
-EnetHost::EnetHost(ENetHost* host, int maxPeers) : host(host), maxPeers(maxPeers), peers(host->peerCount) {
+EnetHost::EnetHost(ENetHost* host, int maxPeers)
+    : host(host),
+      interruption(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      maxPeers(maxPeers),
+      peers(host->peerCount) {
     fcntl(host->socket, F_SETFD, FD_CLOEXEC);
     host->intercept = Intercept;
     for (std::size_t i = 0; i < peers.size(); ++i) host->peers[i].data = &peers[i];
@@ -107,6 +114,7 @@ EnetHost::~EnetHost() {
         enet_peer_disconnect_now(&host->peers[i], static_cast<enet_uint32>(cause));
     }
     enet_host_destroy(host);
+    if (interruption >= 0) close(interruption);
 }
 
 bool EnetHost::IsHarmless(std::string_view datagram) {
@@ -164,9 +172,33 @@ int EnetHost::Intercept(ENetHost* host, ENetEvent* /*event*/) {
     return 0;
 }
 
-void EnetHost::Wait() const {
-    pollfd socket{host->socket, POLLIN, 0};
-    poll(&socket, 1, knownPeers > 0 ? 20 : 100);
+bool EnetHost::Wait() const {
+    std::array<pollfd, 2> waited{{{host->socket, POLLIN, 0}, {interruption, POLLIN, 0}}};
+    if (poll(waited.data(), interruption >= 0 ? 2 : 1, WaitMilliseconds()) <= 0) return false;
+    if (eventfd_t count = 0; waited[1].revents & POLLIN) eventfd_read(interruption, &count);
+    return (waited[0].revents & POLLIN) != 0;
+}
+
+void EnetHost::Interrupt() const {
+    if (interruption >= 0) eventfd_write(interruption, 1);
+}
+
+int EnetHost::WaitMilliseconds() const {
+    // What is unacknowledged must be sent again in time. Otherwise the sweep's pace will do, and with no
+    // peer there is nothing to time: an idle game's own server woke five times as often for nothing.
+    constexpr int Soon = 20;
+    constexpr int Idle = 100;
+    constexpr int Empty = 1000;
+    if (hasJustReceived) return Soon;
+    bool hasPeers = false;
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer& peer = host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED) continue;
+        if (!enet_list_empty(&peer.sentReliableCommands) || !enet_list_empty(&peer.outgoingCommands))
+            return Soon;
+        hasPeers = true;
+    }
+    return hasPeers ? Idle : Empty;
 }
 
 int EnetHost::PeersFrom(std::uint32_t origin) const {
@@ -188,6 +220,7 @@ void EnetHost::Poll(HostListener& listener) {
     // Each call of ENet's service walks every peer twice, around one read of up to 256 datagrams: with 2,000
     // peers that cost more than their traffic. So one call for each read, the events it queued without
     // another, and one flush for what they sent: a quarter fewer walks.
+    const enet_uint32 receivedBeforePoll = host->totalReceivedPackets;
     for (int passes = 0; passes < MaxPassesPerPoll; ++passes) {
         const enet_uint32 receivedBefore = host->totalReceivedPackets;
         readTime = Clock::now();
@@ -203,6 +236,7 @@ void EnetHost::Poll(HostListener& listener) {
         if (status == 0 || (status > 0 && received > 0 && received < DatagramsInARead)) break;
     }
     enet_host_flush(host);
+    hasJustReceived = host->totalReceivedPackets != receivedBeforePoll;
     // After reading, so that a stall of our own is not taken for the peer's silence.
     if (Clock::now() - lastSweep >= 100ms) Sweep(listener);
 }

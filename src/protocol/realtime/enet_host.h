@@ -46,8 +46,12 @@ public:
     void Drop(PeerId peer) override { doomed.push_back(peer); }
     std::uint32_t Origin(PeerId peer) const override;
 
-    /// Until something arrives, or there is other work for `Poll`.
-    void Wait() const;
+    /// Until something arrives, there is other work for `Poll`, or `Interrupt`; whether something arrived.
+    bool Wait() const;
+    /// How long `Wait` may sleep.
+    int WaitMilliseconds() const;
+    /// Ends the current or next `Wait`, from any thread.
+    void Interrupt() const;
 
     /// Whether ENet may see this. It would set memory aside for fragments, and queue empty packets, past
     /// all its limits; we send neither.
@@ -84,6 +88,8 @@ private:
     bool IsServer() const { return maxPeers > 0; }
 
     _ENetHost* host;
+    /// An event that `Interrupt` sets.
+    int interruption;
     int maxPeers;
     int knownPeers = 0;
     std::vector<Peer> peers;
@@ -91,6 +97,8 @@ private:
     Clock::time_point lastSweep = Clock::now();
     /// When the current read of the socket began.
     Clock::time_point readTime = Clock::now();
+    /// Whether the last poll read anything: such a host wakes again soon anyway.
+    bool hasJustReceived = false;
     OriginLimits limits;
     std::unordered_map<std::uint32_t, int> peersByOrigin;
     std::unordered_map<std::uint32_t, RateLimit> connectsByOrigin;

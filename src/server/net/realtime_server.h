@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <stop_token>
 #include <thread>
 
 #include "protocol/realtime/enet_host.h"
@@ -38,13 +39,16 @@ private:
     }
 
     void Run(const std::stop_token& stop) {
+        // A host alone waits up to a second.
+        const std::stop_callback wake(stop, [this] { host->Interrupt(); });
         while (!stop.stop_requested()) {
-            host->Wait();
+            const bool hasArrived = host->Wait();
             const auto woken = std::chrono::steady_clock::now();
             host->Poll(service);
             // Lets datagrams gather, as waking for each one takes twice the processor time; but a poll
             // that took its millisecond already has, and a pause after it would only delay the rest.
-            std::this_thread::sleep_until(woken + std::chrono::milliseconds(1));
+            // After a wait that ran out, nothing is gathering.
+            if (hasArrived) std::this_thread::sleep_until(woken + std::chrono::milliseconds(1));
         }
     }
 
