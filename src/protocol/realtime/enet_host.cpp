@@ -100,7 +100,7 @@ std::unique_ptr<EnetHost> EnetHost::Connect(const Address& address, const std::s
 
 EnetHost::EnetHost(ENetHost* host, int maxPeers)
     : host(host),
-      interruption(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      interruption(maxPeers > 0 ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1),
       maxPeers(maxPeers),
       peers(host->peerCount) {
     fcntl(host->socket, F_SETFD, FD_CLOEXEC);
@@ -217,6 +217,9 @@ void EnetHost::Poll(HostListener& listener) {
     // ENet's intercept knows only its own host.
     polling = this;
     CloseDoomed(listener);
+    // A host without peers sleeps up to a second, and the sweep times a handshake from the last one: so
+    // it sweeps before the read that may hold a connect, which nobody's silence can then be taken for.
+    if (IsServer() && knownPeers == 0 && Clock::now() - lastSweep >= 100ms) Sweep(listener);
     // Each call of ENet's service walks every peer twice, around one read of up to 256 datagrams: with 2,000
     // peers that cost more than their traffic. So one call for each read, the events it queued without
     // another, and one flush for what they sent: a quarter fewer walks.

@@ -88,7 +88,7 @@ private:
     bool IsServer() const { return maxPeers > 0; }
 
     _ENetHost* host;
-    /// An event that `Interrupt` sets.
+    /// An event that `Interrupt` sets; a server's only.
     int interruption;
     int maxPeers;
     int knownPeers = 0;
