@@ -1,14 +1,12 @@
 #include <sys/eventfd.h>
 
 #include <QDir>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLockFile>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <thread>
 
 #include "app/options.h"
 #include "app/startup.h"
@@ -80,9 +78,6 @@ int Run(int argc, char** argv) {
     const auto lock = LockDataDir(options.dataDir);
 
     const QGuiApplication gui(argc, argv);
-    // Qt reads every font of the system when it first lays out a text, which was in the middle of the
-    // start on this thread; beside it, they are read while the server and the first scene load.
-    const std::jthread fonts([] { QFontDatabase::families(); });
     if (!options.caFile.isEmpty() && !TrustCertificates(options.caFile)) {
         Refuse("Cannot read a certificate from '" + options.caFile + "'.");
     }

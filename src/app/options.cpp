@@ -60,9 +60,7 @@ Options ParseOptions(int argc, char** argv, const QString& version) {
 
 void Refuse(const QString& reason) {
     std::fprintf(stderr, "kestrun: %s\n", qPrintable(reason));
-    // At once, as a thread of the start may still be reading the fonts, whose statics an exit would end.
-    std::fflush(nullptr);
-    std::_Exit(EXIT_FAILURE);
+    std::exit(EXIT_FAILURE);
 }
 
 }  // namespace kestrun
